@@ -1,0 +1,24 @@
+#pragma once
+// One 2D OpenGL texture made from an image file in the content directory, with what loading found
+// out about it. Built by the TextureCache, which owns it for the life of the process.
+
+#include "render/Gl.h"
+
+#include <cstdint>
+#include <string>
+
+class Texture {
+public:
+    // Builds the Texture for an asset path: dispatch on the extension, decode, upload.
+    void Load(const std::string& assetPath);
+    // Decoders: fill width, height, format and pixels, and report failures on standard output.
+    void LoadPNG(const std::string& fullPath);
+    void LoadPCX(const std::string& fullPath);
+
+    std::string path; // the asset path; empty until the upload step ran
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    GLenum format = 0;              // GL_RGB or GL_RGBA; 0 means no image
+    GLuint id = 0;                  // 0 when no GL texture was created
+    std::uint8_t* pixels = nullptr; // rows tightly packed; lives only while loading
+};

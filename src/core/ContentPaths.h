@@ -1,0 +1,29 @@
+#pragma once
+// Where run-time data is found: the directory named Content beside the executable. Init() resolves
+// the executable's directory once at start-up; FullPath() turns an asset path such as
+// "models/level/0.obj" into a file path. The working directory plays no part.
+
+#include <string>
+
+class ContentPaths {
+public:
+#if defined(_WIN32)
+    static constexpr char Separator = '\\';
+#else
+    static constexpr char Separator = '/';
+#endif
+
+    ContentPaths();
+
+    void Init();
+    std::string FullPath(const std::string& assetPath) const;
+
+    // The directory part of an executable path: everything before the last separator, or the whole
+    // path when it holds none.
+    static std::string DirectoryOf(const std::string& executablePath);
+
+    std::string* baseDirectory; // owned, never freed; empty until Init()
+};
+
+// The running executable's full path as the platform reports it, as a narrow string.
+std::string ExecutablePath();

@@ -1,0 +1,34 @@
+#include "core/Display.h"
+
+#include "render/Gl.h"
+#include "render/Renderer.h"
+
+#include <GLFW/glfw3.h>
+
+#include <cstdio>
+
+Display::Display() : renderer(new Renderer()) {}
+
+bool Display::Open() {
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+
+    renderer->window =
+        glfwCreateWindow(Renderer::Width, Renderer::Height, "dont crash", nullptr, nullptr);
+    if (renderer->window == nullptr) {
+        // The window library has already said why through the error callback.
+        std::printf("Could not create the 800x600 window with an OpenGL 3.3 core context.\n");
+        return false;
+    }
+    glfwMakeContextCurrent(renderer->window);
+
+    if (!renderer->Init()) {
+        return false;
+    }
+    renderer->CreateScreenQuad();
+    return true;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The window handle of the Engine. Open() creates the one 800x600 window with its OpenGL 3.3 core
+// context and hands over to the Renderer for the GL set-up. Called once by the program entry.
+
+class Renderer;
+
+class Display {
+public:
+    Display();
+
+    // Returns false when the window, its context or the GL entry points could not be had; the
+    // reason has then been written to standard output.
+    bool Open();
+
+    Renderer* renderer; // owned, never freed
+};

@@ -1,0 +1,77 @@
+#include "core/Engine.h"
+#include "core/EngineHolder.h"
+#include "render/Renderer.h"
+#include "render/SceneTarget.h"
+#include "support/GlContext.h"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <utility>
+#include <vector>
+
+namespace {
+
+TEST(Renderer, QuadCoversTheWindowWithTwoFrontFacingTriangles) {
+    const Renderer renderer;
+    for (int triangle = 0; triangle < 2; ++triangle) {
+        const float* v = renderer.quadVertices + triangle * 15;
+        // Signed area of (v0, v1, v2) in device coordinates: positive is counter-clockwise.
+        const float area = (v[5] - v[0]) * (v[11] - v[1]) - (v[10] - v[0]) * (v[6] - v[1]);
+        EXPECT_GT(area, 0.0f) << "triangle " << triangle;
+        for (int corner = 0; corner < 3; ++corner) {
+            const float* c = v + corner * 5;
+            // Texture space follows device space: (0, 0) at the bottom-left corner.
+            EXPECT_EQ(c[3], (c[0] + 1.0f) / 2.0f);
+            EXPECT_EQ(c[4], (c[1] + 1.0f) / 2.0f);
+        }
+    }
+}
+
+TEST(Renderer, OffscreenTargetIsComplete) {
+    Renderer& renderer = OpenTestWindow();
+    glBindFramebuffer(GL_FRAMEBUFFER, renderer.target->framebuffer);
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER),
+              static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(viewport[2], 800);
+    EXPECT_EQ(viewport[3], 600);
+}
+
+TEST(Renderer, EmptySceneShowsTheClearColourEverywhere) {
+    Renderer& renderer = OpenTestWindow();
+    // Other tests in this binary may have built the scene: draw with an empty Level.
+    Level empty;
+    Level& level = EngineHolder::Instance().engine->level;
+    std::swap(level, empty);
+
+    // The swap leaves the back buffer undefined, so read the picture the screen pass just drew by
+    // drawing it once more without the swap.
+    renderer.DrawScene();
+    renderer.DrawScreen();
+    renderer.DrawScene();
+    glDisable(GL_DEPTH_TEST);
+    glBindTexture(GL_TEXTURE_2D, renderer.target->colourTexture);
+    glBindVertexArray(renderer.quadVao);
+    glDrawArrays(GL_TRIANGLES, 0, 6);
+
+    std::vector<unsigned char> pixels(800 * 600 * 4);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 800, 600, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    int wrong = 0;
+    for (std::size_t i = 0; i < pixels.size(); i += 4) {
+        // (0.4, 0.0, 0.7) in 8 bits, allowing one step of rounding.
+        wrong +=
+            std::abs(pixels[i] - 102) > 1 || pixels[i + 1] > 1 || std::abs(pixels[i + 2] - 178) > 1;
+    }
+    std::swap(level, empty);
+    EXPECT_EQ(wrong, 0) << "first pixel " << int(pixels[0]) << " " << int(pixels[1]) << " "
+                        << int(pixels[2]);
+}
+
+} // namespace
