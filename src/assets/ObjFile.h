@@ -1,0 +1,51 @@
+#pragma once
+// Decoder for the Wavefront OBJ subset the level mesh uses: "v" positions, "vt" texture
+// coordinates and "f" faces whose corners are a/b/c. Bytes in, one non-indexed triangle list out
+// (x y z u v per corner); no GL, no files, no Engine. Model::LoadOBJ reads the file, calls Decode
+// and hands the frame to the upload.
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+// Why a line contributed nothing. Declared once with its text so that tests assert which check
+// fired; the loader itself stays silent about skipped lines.
+#define DONT_CRASH_OBJ_SKIPS(X)                                                                    \
+    X(PositionNumbers, "a position line does not start with three readable numbers")               \
+    X(TexCoordNumbers, "a texture-coordinate line does not start with two readable numbers")       \
+    X(CornerForm, "a face corner is not of the form a/b/c with unsigned decimal numbers")          \
+    X(TooFewCorners, "a face has fewer than three corners")                                        \
+    X(IndexZero, "a face corner names index 0; indices count from 1")                              \
+    X(IndexPastEnd, "a face corner names a position or texture coordinate the file does not hold")
+
+enum class ObjSkip : std::uint8_t {
+#define DONT_CRASH_OBJ_SKIP_NAME(name, text) name,
+    DONT_CRASH_OBJ_SKIPS(DONT_CRASH_OBJ_SKIP_NAME)
+#undef DONT_CRASH_OBJ_SKIP_NAME
+};
+
+struct ObjFile {
+    struct SkippedLine {
+        std::size_t line; // 1-based
+        ObjSkip reason;
+    };
+
+    // Decodes a whole file. A line ends at LF; a CR right before the LF is not part of it; a last
+    // line without LF is read. Faces may name positions and texture coordinates defined later in
+    // the file: indices are resolved after the last line.
+    static ObjFile Decode(std::string_view bytes);
+
+    // Reads one float the way formatted stream extraction (`std::istream >> float` in the classic
+    // locale) does, bit for bit: leading white space skipped, an optional sign, digits with an
+    // optional fraction and exponent. No "inf", "nan" or hex; a value too large for a float fails,
+    // one too small becomes a zero of its sign. On success advances `cursor` past the number.
+    static bool ExtractFloat(const char*& cursor, const char* end, float& value);
+
+    static const char* Describe(ObjSkip reason);
+
+    // x y z u v per corner, three corners per triangle, in file order.
+    std::vector<float> vertices;
+    // Lines that were not used, in file order. Empty for a file inside the subset.
+    std::vector<SkippedLine> skipped;
+};

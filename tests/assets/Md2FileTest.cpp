@@ -1,0 +1,359 @@
+#include "assets/Md2File.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Builds MD2 bytes in memory: header, skins, texture coordinates, triangles, frames, in that order,
+// with the offsets filled in. Tests then break one field at a time with Put.
+struct Md2Builder {
+    struct Frame {
+        std::array<float, 3> scale{1, 1, 1};
+        std::array<float, 3> translate{0, 0, 0};
+        std::string name; // up to 16 bytes; exactly 16 leaves no NUL
+        std::vector<std::array<std::uint8_t, 3>> vertices;
+    };
+
+    std::int32_t skinWidth = 128;
+    std::int32_t skinHeight = 64;
+    std::vector<std::string> skins = {"models/monsters/test/skin.pcx"};
+    std::vector<std::array<std::int16_t, 2>> texCoords = {{0, 0}, {64, 32}, {128, 64}};
+    // vertex indices of corners 0..2, then texture-coordinate indices of corners 0..2
+    std::vector<std::array<std::uint16_t, 6>> triangles = {{0, 1, 2, 0, 1, 2}};
+    std::vector<Frame> frames = {
+        {{1, 1, 1}, {0, 0, 0}, "stand01", {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}}},
+    };
+
+    std::string Bytes() const {
+        const std::size_t vertexCount = frames.empty() ? 3 : frames[0].vertices.size();
+        std::string out(68, '\0');
+        const std::size_t skinOffset = out.size();
+        for (const std::string& skin : skins) {
+            std::string entry = skin.substr(0, 64);
+            entry.resize(64, '\0');
+            out += entry;
+        }
+        const std::size_t texCoordOffset = out.size();
+        for (const auto& st : texCoords) {
+            Append16(out, static_cast<std::uint16_t>(st[0]));
+            Append16(out, static_cast<std::uint16_t>(st[1]));
+        }
+        const std::size_t triangleOffset = out.size();
+        for (const auto& triangle : triangles) {
+            for (std::uint16_t index : triangle) {
+                Append16(out, index);
+            }
+        }
+        const std::size_t frameOffset = out.size();
+        for (const Frame& frame : frames) {
+            for (float f : frame.scale) {
+                Append32(out, std::bit_cast<std::uint32_t>(f));
+            }
+            for (float f : frame.translate) {
+                Append32(out, std::bit_cast<std::uint32_t>(f));
+            }
+            std::string name = frame.name;
+            name.resize(16, '\0');
+            out += name;
+            for (const auto& v : frame.vertices) {
+                out += {static_cast<char>(v[0]), static_cast<char>(v[1]), static_cast<char>(v[2]),
+                        '\0'};
+            }
+        }
+        std::memcpy(out.data(), "IDP2", 4);
+        const std::int32_t fields[] = {
+            8,
+            skinWidth,
+            skinHeight,
+            static_cast<std::int32_t>(40 + 4 * vertexCount),
+            static_cast<std::int32_t>(skins.size()),
+            static_cast<std::int32_t>(vertexCount),
+            static_cast<std::int32_t>(texCoords.size()),
+            static_cast<std::int32_t>(triangles.size()),
+            0,
+            static_cast<std::int32_t>(frames.size()),
+            static_cast<std::int32_t>(skinOffset),
+            static_cast<std::int32_t>(texCoordOffset),
+            static_cast<std::int32_t>(triangleOffset),
+            static_cast<std::int32_t>(frameOffset),
+            static_cast<std::int32_t>(out.size()),
+            static_cast<std::int32_t>(out.size()),
+        };
+        for (std::size_t i = 0; i < std::size(fields); ++i) {
+            Put(out, 4 + 4 * i, fields[i]);
+        }
+        return out;
+    }
+
+    static void Put(std::string& bytes, std::size_t offset, std::int32_t value) {
+        const auto u = static_cast<std::uint32_t>(value);
+        for (int i = 0; i < 4; ++i) {
+            bytes[offset + i] = static_cast<char>(u >> (8 * i));
+        }
+    }
+    static void Append16(std::string& out, std::uint16_t value) {
+        out += {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+    }
+    static void Append32(std::string& out, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i) {
+            out += static_cast<char>(value >> (8 * i));
+        }
+    }
+};
+
+// Header field offsets.
+constexpr std::size_t SkinWidthAt = 8, SkinHeightAt = 12, SkinCountAt = 20, VertexCountAt = 24,
+                      TexCoordCountAt = 28, TriangleCountAt = 32, FrameCountAt = 40,
+                      SkinOffsetAt = 44, TexCoordOffsetAt = 48, TriangleOffsetAt = 52,
+                      FrameOffsetAt = 56;
+
+TEST(Md2File, AnimationNameDropsTrailingDigits) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"stand01", "stand"}, {"stand40", "stand"}, {"run1", "run"}, {"pain101", "pain"},
+        {"pain201", "pain"},  {"a1b2", "a1b"},      {"123", ""},     {"", ""},
+        {"walk", "walk"},
+    };
+    for (const auto& [frame, animation] : cases) {
+        EXPECT_EQ(Md2File::AnimationName(frame), animation) << frame;
+    }
+}
+
+TEST(Md2File, GroupsFramesByNameInFileOrder) {
+    Md2Builder md2;
+    std::vector<std::string> names;
+    for (int i = 1; i <= 40; ++i) {
+        names.push_back((i < 10 ? "stand0" : "stand") + std::to_string(i));
+        if (i == 10) {
+            names.insert(names.end(), {"pain101", "run1", "123"});
+        }
+        if (i == 20) {
+            names.push_back("pain201");
+        }
+    }
+    md2.frames.clear();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        // The translation tells the frames apart after decoding.
+        md2.frames.push_back({{1, 1, 1},
+                              {static_cast<float>(i), 0, 0},
+                              names[i],
+                              {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}});
+    }
+    const Md2File file = Md2File::Decode(md2.Bytes());
+    ASSERT_EQ(file.error, Md2Error::None);
+
+    std::vector<std::string> keys;
+    for (const auto& [name, frames] : file.animations) {
+        keys.push_back(name);
+    }
+    EXPECT_EQ(keys, (std::vector<std::string>{"", "pain", "run", "stand"}));
+
+    const auto sourceIndices = [&](const std::string& animation) {
+        std::vector<int> indices;
+        for (const Md2File::Frame& frame : file.animations.at(animation)) {
+            EXPECT_EQ(frame.size(), 15u);
+            indices.push_back(static_cast<int>(frame[1])); // stored Y is the file's X
+        }
+        return indices;
+    };
+    std::vector<int> stand;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i].rfind("stand", 0) == 0) {
+            stand.push_back(static_cast<int>(i));
+        }
+    }
+    EXPECT_EQ(stand.size(), 40u);
+    EXPECT_EQ(sourceIndices("stand"), stand);
+    EXPECT_EQ(sourceIndices("pain"), (std::vector<int>{10, 23}));
+    EXPECT_EQ(sourceIndices("run"), (std::vector<int>{11}));
+    EXPECT_EQ(sourceIndices(""), (std::vector<int>{12}));
+}
+
+TEST(Md2File, DecodesPositionsSwappedAndTexCoordsDivided) {
+    Md2Builder md2;
+    md2.texCoords = {{64, 32}, {0, 64}, {-32, 16}};
+    // Corner order 2, 0, 1 of the vertices, texture coordinates 0, 1, 2: kept as written.
+    md2.triangles = {{2, 0, 1, 0, 1, 2}};
+    md2.frames = {{{1, 2, 3}, {0.5f, 0, -1}, "run1", {{10, 20, 30}, {0, 0, 0}, {255, 1, 2}}}};
+    const Md2File file = Md2File::Decode(md2.Bytes());
+    ASSERT_EQ(file.error, Md2Error::None);
+    ASSERT_EQ(file.animations.count("run"), 1u);
+    const std::vector<float> expected = {
+        // vertex 2: X = 255 + 0.5, Y = 2, Z = 6 - 1; stored Y X Z
+        2, 255.5f, 5, 0.5f, 0.5f,
+        // vertex 0: (10, 20, 30) scaled by (1, 2, 3): X 10.5, Y 40, Z 89
+        40, 10.5f, 89, 0, 1,
+        // vertex 1: the translation alone
+        0, 0.5f, -1, -0.25f, 0.25f};
+    EXPECT_EQ(file.animations.at("run").at(0), expected);
+    EXPECT_TRUE(file.hasSkin);
+    EXPECT_EQ(file.firstSkin, "models/monsters/test/skin.pcx");
+}
+
+TEST(Md2File, DecodesInSinglePrecision) {
+    // x * 0.1f + 0.2f rounded after the product and after the sum, as 32-bit arithmetic does; a
+    // fused multiply-add or a sum in double gives 0x1.cccccep-1, 0x1.666666p+0 and 0x1.8p+0.
+    Md2Builder md2;
+    md2.frames = {
+        {{0.1f, 0.1f, 0.1f}, {0.2f, 0.2f, 0.2f}, "a", {{7, 7, 7}, {12, 12, 12}, {13, 13, 13}}}};
+    const Md2File file = Md2File::Decode(md2.Bytes());
+    ASSERT_EQ(file.error, Md2Error::None);
+    const std::vector<float>& frame = file.animations.at("a").at(0);
+    const float expected[] = {0x1.ccccccp-1f, 0x1.666668p+0f, 0x1.800002p+0f};
+    for (int corner = 0; corner < 3; ++corner) {
+        for (int axis = 0; axis < 3; ++axis) {
+            EXPECT_EQ(frame[corner * 5 + axis], expected[corner]) << corner << " " << axis;
+        }
+    }
+}
+
+TEST(Md2File, HeaderChecksComeFirstAndAloneCarryTheTwoMessages) {
+    const std::string good = Md2Builder().Bytes();
+    std::string wrongMagic = good;
+    wrongMagic[3] = '3';
+    std::string version7 = good;
+    Md2Builder::Put(version7, 4, 7);
+    struct Case {
+        const char* why;
+        std::string bytes;
+        Md2Error error;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"wrong magic", wrongMagic, Md2Error::NotValid, false},
+        {"empty file", "", Md2Error::NotValid, false},
+        {"three bytes", "IDP", Md2Error::NotValid, false},
+        {"version 7", version7, Md2Error::VersionNotSupported, false},
+        {"magic only", "IDP2", Md2Error::HeaderCutShort, false},
+        {"version 7, cut short", version7.substr(0, 20), Md2Error::VersionNotSupported, false},
+        {"version 8, cut short", good.substr(0, 67), Md2Error::HeaderCutShort, false},
+        {"whole header, nothing else", good.substr(0, 68), Md2Error::SkinBlockOutsideFile, true},
+    };
+    for (const Case& c : cases) {
+        const Md2File file = Md2File::Decode(c.bytes);
+        EXPECT_EQ(file.error, c.error) << c.why << ": " << Md2File::Describe(file.error);
+        EXPECT_EQ(file.headerAccepted, c.accepted) << c.why;
+        EXPECT_TRUE(file.animations.empty()) << c.why;
+        EXPECT_FALSE(file.hasSkin) << c.why;
+    }
+    EXPECT_EQ(Md2File::Message(Md2Error::NotValid, "/x/tris.md2"), "MD2 File is not valid\n");
+    EXPECT_EQ(Md2File::Message(Md2Error::VersionNotSupported, "/x/tris.md2"),
+              "MD2 version not supported\n");
+    EXPECT_EQ(Md2File::Message(Md2Error::FrameBlockOutsideFile, "/x/tris.md2"),
+              "MD2 file /x/tris.md2 rejected: the frame block reaches outside the file\n");
+}
+
+TEST(Md2File, HostileBodiesAreRejectedWithTheirReason) {
+    const std::string good = Md2Builder().Bytes();
+    ASSERT_EQ(Md2File::Decode(good).error, Md2Error::None);
+    const auto with = [&](std::size_t at, std::int32_t value) {
+        std::string bytes = good;
+        Md2Builder::Put(bytes, at, value);
+        return bytes;
+    };
+    // A triangle block whose second corner names vertex 3 of 3, or texture coordinate 3 of 3.
+    Md2Builder badVertex;
+    badVertex.triangles = {{0, 3, 2, 0, 1, 2}};
+    Md2Builder badTexCoord;
+    badTexCoord.triangles = {{0, 1, 2, 0, 1, 3}};
+    // Enough triangles and frames that the expanded frames pass the cap, in a file of 150 KiB.
+    Md2Builder tooLarge;
+    tooLarge.triangles.assign(4096, {0, 1, 2, 0, 1, 2});
+    tooLarge.frames.assign(1100, {{1, 1, 1}, {0, 0, 0}, "big", {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}});
+
+    struct Case {
+        const char* why;
+        std::string bytes;
+        Md2Error error;
+    };
+    const Case cases[] = {
+        {"negative skin count", with(SkinCountAt, -1), Md2Error::NegativeCount},
+        {"negative vertex count", with(VertexCountAt, -3), Md2Error::NegativeCount},
+        {"negative texture-coordinate count", with(TexCoordCountAt, INT32_MIN),
+         Md2Error::NegativeCount},
+        {"negative triangle count", with(TriangleCountAt, -1), Md2Error::NegativeCount},
+        {"negative frame count", with(FrameCountAt, -1), Md2Error::NegativeCount},
+        {"skin width 0", with(SkinWidthAt, 0), Md2Error::SkinSizeNotPositive},
+        {"skin height negative", with(SkinHeightAt, -64), Md2Error::SkinSizeNotPositive},
+        {"huge skin count", with(SkinCountAt, INT32_MAX), Md2Error::SkinBlockOutsideFile},
+        {"skin offset past the end", with(SkinOffsetAt, 100000), Md2Error::SkinBlockOutsideFile},
+        {"negative skin offset", with(SkinOffsetAt, -64), Md2Error::SkinBlockOutsideFile},
+        {"huge texture-coordinate count", with(TexCoordCountAt, INT32_MAX),
+         Md2Error::TexCoordBlockOutsideFile},
+        {"texture coordinates at the very end",
+         with(TexCoordOffsetAt, static_cast<std::int32_t>(good.size()) - 11),
+         Md2Error::TexCoordBlockOutsideFile},
+        {"huge triangle count", with(TriangleCountAt, 0x20000000),
+         Md2Error::TriangleBlockOutsideFile},
+        {"negative triangle offset", with(TriangleOffsetAt, -12),
+         Md2Error::TriangleBlockOutsideFile},
+        {"huge frame count", with(FrameCountAt, INT32_MAX), Md2Error::FrameBlockOutsideFile},
+        {"huge vertex count", with(VertexCountAt, INT32_MAX), Md2Error::FrameBlockOutsideFile},
+        {"frame offset past the end", with(FrameOffsetAt, INT32_MAX),
+         Md2Error::FrameBlockOutsideFile},
+        {"frame block one byte short", good.substr(0, good.size() - 1),
+         Md2Error::FrameBlockOutsideFile},
+        {"vertex index past the count", badVertex.Bytes(), Md2Error::VertexIndexOutOfRange},
+        {"vertex count smaller than the indices", with(VertexCountAt, 2),
+         Md2Error::VertexIndexOutOfRange},
+        {"texture-coordinate index past the count", badTexCoord.Bytes(),
+         Md2Error::TexCoordIndexOutOfRange},
+        {"expanded frames beyond the cap", tooLarge.Bytes(), Md2Error::TooLarge},
+    };
+    for (const Case& c : cases) {
+        const Md2File file = Md2File::Decode(c.bytes);
+        EXPECT_EQ(file.error, c.error) << c.why << ": " << Md2File::Describe(file.error);
+        EXPECT_TRUE(file.headerAccepted) << c.why;
+        EXPECT_TRUE(file.animations.empty()) << c.why;
+        EXPECT_FALSE(file.hasSkin) << c.why;
+    }
+}
+
+TEST(Md2File, EdgesOfWellFormedFiles) {
+    {
+        // Names that fill their field have no NUL and are read to its end.
+        Md2Builder md2;
+        md2.skins = {std::string(64, 's'), "second.pcx"};
+        md2.frames[0].name = "walkwalkwalkwa12";
+        const Md2File file = Md2File::Decode(md2.Bytes());
+        ASSERT_EQ(file.error, Md2Error::None);
+        EXPECT_EQ(file.firstSkin, std::string(64, 's'));
+        EXPECT_EQ(file.animations.count("walkwalkwalkwa"), 1u);
+    }
+    {
+        // No frames: no animation, the skin is still there to be requested.
+        Md2Builder md2;
+        md2.frames.clear();
+        const Md2File file = Md2File::Decode(md2.Bytes());
+        EXPECT_EQ(file.error, Md2Error::None);
+        EXPECT_TRUE(file.animations.empty());
+        EXPECT_TRUE(file.hasSkin);
+    }
+    {
+        // No skins: nothing to request.
+        Md2Builder md2;
+        md2.skins.clear();
+        const Md2File file = Md2File::Decode(md2.Bytes());
+        EXPECT_EQ(file.error, Md2Error::None);
+        EXPECT_FALSE(file.hasSkin);
+        EXPECT_EQ(file.animations.size(), 1u);
+    }
+    {
+        // No triangles: every frame is there, and empty.
+        Md2Builder md2;
+        md2.triangles.clear();
+        md2.frames.push_back(md2.frames[0]);
+        const Md2File file = Md2File::Decode(md2.Bytes());
+        ASSERT_EQ(file.error, Md2Error::None);
+        ASSERT_EQ(file.animations.at("stand").size(), 2u);
+        EXPECT_TRUE(file.animations.at("stand")[0].empty());
+    }
+}
+
+} // namespace
