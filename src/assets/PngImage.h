@@ -1,0 +1,50 @@
+#pragma once
+// A PNG file decoded in memory by libpng into 8-bit pixels, bottom row first, ready for a texture
+// upload. Pure: bytes in, pixels or a named error out; no GL and no Engine. Texture::LoadPNG reads
+// the file, calls Decode and prints the messages.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+enum class PngError : std::uint8_t {
+    None,
+    NotAPng,          // fewer than 8 bytes, or the 8-byte signature does not match
+    ReadStructFailed, // png_create_read_struct returned null
+    InfoStructFailed, // png_create_info_struct returned null
+    LibPngFailed,     // libpng raised an error: corrupt data, a bad CRC, the size limit, memory
+};
+
+class PngImage {
+public:
+    // Largest width or height accepted when the caller knows no better (the GL side passes its
+    // own GL_MAX_TEXTURE_SIZE). Checked by libpng while it reads the header, before any
+    // allocation sized by it.
+    static constexpr std::uint32_t DefaultMaxSide = 16384;
+    // Bound on the memory libpng may take for one ancillary chunk (text, ICC profile, ...).
+    static constexpr std::size_t ChunkMemoryLimit = 8u << 20;
+
+    // Decodes a whole PNG file held in `bytes`. 16-bit samples are scaled to 8 bits, palettes
+    // expanded to RGB, a transparency chunk becomes an alpha channel, grey below 8 bits is widened
+    // to 8, interlaced files are de-interlaced. Never reads outside `bytes`.
+    static PngImage Decode(const std::uint8_t* bytes, std::size_t size,
+                           std::uint32_t maxSide = DefaultMaxSide);
+
+    // The console line for an error, to the byte; `file` is the full path of the file.
+    static std::string Message(PngError error, const std::string& file);
+
+    PngError error = PngError::None;
+    // The header's colour type (0 grey, 2 RGB, 3 palette, 4 grey with alpha, 6 RGB with alpha);
+    // -1 when decoding stopped before the header was read.
+    int colourType = -1;
+    // Bytes per pixel of `pixels` when the image can be uploaded as it lies: 3 for RGB without a
+    // transparency chunk, 4 for RGB with one and for RGB with alpha; 0 for every other colour
+    // type, whose pixels are still decoded.
+    std::uint32_t channels = 0;
+    std::uint32_t width = 0;  // from the header, once it was read
+    std::uint32_t height = 0; // from the header, once it was read
+    std::size_t rowBytes = 0; // bytes per decoded row, tightly packed
+    // rowBytes * height bytes, the bottom row of the picture first; null after any error.
+    std::unique_ptr<std::uint8_t[]> pixels;
+};

@@ -1,0 +1,143 @@
+#include "assets/Texture.h"
+
+#include "assets/PcxImage.h"
+#include "assets/PngImage.h"
+#include "core/Engine.h"
+#include "core/EngineHolder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+namespace {
+
+// Reads the whole file into `bytes`; false when it cannot be opened. The size on disk is only a
+// hint for the first read: the bytes read are what counts.
+bool ReadWholeFile(const std::string& fullPath, std::vector<std::uint8_t>& bytes) {
+    std::FILE* file = std::fopen(fullPath.c_str(), "rb");
+    if (file == nullptr) {
+        return false;
+    }
+    std::error_code sizeError;
+    const std::uintmax_t sizeOnDisk = std::filesystem::file_size(fullPath, sizeError);
+    // One byte more than the file so that the first read already meets the end of the file.
+    bytes.resize(sizeError ? std::size_t{64} << 10 : static_cast<std::size_t>(sizeOnDisk) + 1);
+    std::size_t used = 0;
+    for (;;) {
+        used += std::fread(bytes.data() + used, 1, bytes.size() - used, file);
+        if (used < bytes.size()) {
+            break; // the end of the file, or a read error: keep what was read
+        }
+        bytes.resize(bytes.size() * 2);
+    }
+    std::fclose(file);
+    bytes.resize(used);
+    return true;
+}
+
+// The largest width or height the decoders accept: what GL can hold, and never more than their
+// default, whose pixel buffer is already a gigabyte.
+std::uint32_t MaxTextureSide(std::uint32_t decoderDefault) {
+    GLint glLimit = 0;
+    if (glGetIntegerv != nullptr) {
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &glLimit);
+    }
+    if (glLimit <= 0) {
+        return decoderDefault;
+    }
+    return std::min(static_cast<std::uint32_t>(glLimit), decoderDefault);
+}
+
+// Creates the GL texture. A Texture without an image (".tga", a file that failed to decode, a PNG
+// colour type with no upload format) still gets its name, its parameters and its path; only the
+// image calls are skipped, since GL would reject them.
+void Upload(Texture& texture, const std::string& assetPath) {
+    glGenTextures(1, &texture.id);
+    glBindTexture(GL_TEXTURE_2D, texture.id);
+    if (texture.pixels != nullptr && texture.format != 0) {
+        // Rows are tightly packed, and an RGB row of odd width is not a multiple of 4 bytes long.
+        GLint previousAlignment = 4;
+        glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(texture.format),
+                     static_cast<GLsizei>(texture.width), static_cast<GLsizei>(texture.height), 0,
+                     texture.format, GL_UNSIGNED_BYTE, texture.pixels);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
+        glGenerateMipmap(GL_TEXTURE_2D);
+    }
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    texture.path = assetPath;
+    // Only GL keeps image memory once the texture exists.
+    delete[] texture.pixels;
+    texture.pixels = nullptr;
+}
+
+} // namespace
+
+void Texture::Load(const std::string& assetPath) {
+    path.clear();
+    const std::string fullPath = EngineHolder::Instance().engine->content.FullPath(assetPath);
+    // The extension is cut from the full path, so a "." in a directory name counts too. A path
+    // with no "." at all has an empty extension and is reported like any unsupported type.
+    const std::size_t dot = fullPath.rfind('.');
+    const std::string extension = dot == std::string::npos ? std::string() : fullPath.substr(dot);
+    if (extension == ".png") {
+        LoadPNG(fullPath);
+    } else if (extension == ".pcx") {
+        LoadPCX(fullPath);
+    } else if (extension != ".tga") { // ".tga" is accepted, but nothing decodes it
+        std::printf("Unsupported TEXTURE Type: .%s\n", extension.c_str());
+        return;
+    }
+    Upload(*this, assetPath);
+}
+
+void Texture::LoadPNG(const std::string& fullPath) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(fullPath, bytes)) {
+        std::printf("Requested PNG file either does not exist or is not accessible.\n%s\n",
+                    fullPath.c_str());
+        return;
+    }
+    PngImage image =
+        PngImage::Decode(bytes.data(), bytes.size(), MaxTextureSide(PngImage::DefaultMaxSide));
+    width = image.width;
+    height = image.height;
+    if (image.colourType >= 0 && image.channels == 0) {
+        std::printf("png image was an unknown format\n");
+    }
+    if (image.error != PngError::None) {
+        std::printf("%s", PngImage::Message(image.error, fullPath).c_str());
+        return; // no image: format stays 0
+    }
+    if (image.channels == 3) {
+        format = GL_RGB;
+    } else if (image.channels == 4) {
+        format = GL_RGBA;
+    }
+    pixels = image.pixels.release();
+}
+
+void Texture::LoadPCX(const std::string& fullPath) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadWholeFile(fullPath, bytes)) {
+        std::printf("Requested PCX file either does not exist or is not accessible.\n%s\n",
+                    fullPath.c_str());
+        return;
+    }
+    PcxImage image =
+        PcxImage::Decode(bytes.data(), bytes.size(), MaxTextureSide(PcxImage::DefaultMaxSide));
+    width = image.width;
+    height = image.height;
+    if (image.error != PcxError::None) {
+        std::printf("%s", PcxImage::Message(image.error, fullPath).c_str());
+    }
+    if (image.pixels) {
+        format = GL_RGB;
+        pixels = image.pixels.release();
+    }
+}

@@ -1,0 +1,242 @@
+#include "assets/Texture.h"
+#include "assets/TextureCache.h"
+
+#include "assets/ImageFixtures.h"
+#include "core/Engine.h"
+#include "core/EngineHolder.h"
+#include "support/GlContext.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+// A cache of the test's own, so that no test sees another's entries; its Textures are freed with
+// it (the GL names are not: nothing in the engine deletes one either).
+class TextureGlTest : public testing::Test {
+protected:
+    void TearDown() override {
+        for (Texture* texture : cache.textures) {
+            delete texture;
+        }
+    }
+
+    // Get, with what it printed.
+    Texture* Get(const std::string& assetPath, std::string& printed) {
+        testing::internal::CaptureStdout();
+        Texture* texture = cache.Get(assetPath);
+        printed = testing::internal::GetCapturedStdout();
+        return texture;
+    }
+
+    std::string FullPath(const std::string& assetPath) const {
+        return EngineHolder::Instance().engine->content.FullPath(assetPath);
+    }
+
+    // Opened before the content directory is redirected: the first opening resolves the real one.
+    Renderer& renderer = OpenTestWindow();
+    ScopedContentDirectory content;
+    TextureCache cache;
+};
+
+std::string RgbPng() {
+    PngFixture fixture;
+    fixture.width = 3; // 9-byte rows: not a multiple of GL's default unpack alignment
+    fixture.height = 2;
+    fixture.samples = {10,  20,  30,  40,  50,  60,  70,  80,  90,
+                       100, 110, 120, 130, 140, 150, 160, 170, 180};
+    return EncodePng(fixture);
+}
+
+GLint LevelWidth(GLint level) {
+    GLint width = -1;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &width);
+    return width;
+}
+
+GLint Parameter(GLenum name) {
+    GLint value = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, name, &value);
+    return value;
+}
+
+TEST_F(TextureGlTest, SamePathGivesSameTextureAndDecodesOnce) {
+    content.Write("models/level/0.png", RgbPng());
+    std::string printed;
+    Texture* first = Get("models/level/0.png", printed);
+    EXPECT_EQ(printed, "");
+    ASSERT_NE(first, nullptr);
+    EXPECT_NE(first->id, 0u);
+    EXPECT_EQ(first->path, "models/level/0.png");
+
+    // With the file gone, a second decode would report it missing.
+    std::filesystem::remove(content.root / "Content/models/level/0.png");
+    EXPECT_EQ(Get("models/level/0.png", printed), first);
+    EXPECT_EQ(printed, "");
+    EXPECT_EQ(cache.textures.size(), 1u);
+}
+
+TEST_F(TextureGlTest, CaseAndSlashDifferencesAreSeparateEntries) {
+    content.Write("tex/a.png", RgbPng());
+    PngFixture single;
+    single.samples = {1, 2, 3};
+    content.Write("tex/A.png", EncodePng(single));
+    std::string printed;
+    Texture* lower = Get("tex/a.png", printed);
+    Texture* upper = Get("tex/A.png", printed);
+    Texture* doubledSlash = Get("tex//a.png", printed);
+    EXPECT_EQ(printed, "");
+    ASSERT_EQ(cache.textures.size(), 3u);
+    EXPECT_NE(lower, upper);
+    EXPECT_NE(lower, doubledSlash);
+    EXPECT_NE(upper, doubledSlash);
+    EXPECT_EQ(lower->width, 3u);
+    EXPECT_EQ(upper->width, 1u);
+    EXPECT_EQ(doubledSlash->width, 3u); // decoded again from the same file
+    EXPECT_NE(lower->id, doubledSlash->id);
+}
+
+TEST_F(TextureGlTest, UnsupportedTypesAreReportedAndAppendedOnEveryRequest) {
+    struct Case {
+        const char* baseDirectory;
+        const char* assetPath;
+        const char* message;
+    };
+    const Case cases[] = {
+        {nullptr, "skins/hero.bmp", "Unsupported TEXTURE Type: ..bmp\n"},
+        {nullptr, "skins/hero.PNG", "Unsupported TEXTURE Type: ..PNG\n"},
+        {nullptr, "skins/hero.pngx", "Unsupported TEXTURE Type: ..pngx\n"},
+        {"/opt/game-1.2", "skins/hero", "Unsupported TEXTURE Type: ..2/Content/skins/hero\n"},
+        {"/opt/game", "skins/hero", "Unsupported TEXTURE Type: .\n"}, // no "." anywhere
+    };
+    std::string& base = *EngineHolder::Instance().engine->content.baseDirectory;
+    const std::string scoped = base;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assetPath);
+        base = c.baseDirectory != nullptr ? c.baseDirectory : scoped;
+        const std::size_t before = cache.textures.size();
+        std::string printed;
+        Texture* first = Get(c.assetPath, printed);
+        EXPECT_EQ(printed, c.message);
+        Texture* second = Get(c.assetPath, printed);
+        EXPECT_EQ(printed, c.message);
+        EXPECT_EQ(cache.textures.size(), before + 2);
+        EXPECT_NE(first, second);
+        for (const Texture* texture : {first, second}) {
+            EXPECT_EQ(texture->id, 0u);
+            EXPECT_EQ(texture->path, "");
+            EXPECT_EQ(texture->format, 0u);
+        }
+    }
+    base = scoped;
+}
+
+TEST_F(TextureGlTest, TexturesWithoutAnImageStillGetANameAndTheirPath) {
+    PngFixture grey;
+    grey.colourType = PNG_COLOR_TYPE_GRAY;
+    grey.samples = {7};
+    content.Write("bad/grey.png", EncodePng(grey));
+    content.Write("bad/text.png", "not a picture");
+    content.Write("bad/short.pcx", PcxHeader(0, 0, 3, 1, 4) + std::string(3, '\x01'));
+    content.Write("bad/upside-down.pcx", PcxHeader(0, 5, 1, 4, 2));
+    struct Case {
+        const char* assetPath;
+        std::string printed;
+    };
+    const Case cases[] = {
+        {"bad/missing.png", "Requested PNG file either does not exist or is not accessible.\n" +
+                                FullPath("bad/missing.png") + "\n"},
+        {"bad/missing.pcx", "Requested PCX file either does not exist or is not accessible.\n" +
+                                FullPath("bad/missing.pcx") + "\n"},
+        {"bad/text.png",
+         "Requested texture at " + FullPath("bad/text.png") + " is not a valid PNG file.\n"},
+        {"bad/grey.png", "png image was an unknown format\n"},
+        {"bad/short.pcx", "Rejected PCX file " + FullPath("bad/short.pcx") +
+                              ": the file ends inside the scan lines.\n"},
+        {"bad/upside-down.pcx", "Rejected PCX file " + FullPath("bad/upside-down.pcx") +
+                                    ": Ymax is below Ymin in the header.\n"},
+        {"bad/anything.tga", ""},
+    };
+    glGetError(); // start from a clean error flag
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assetPath);
+        std::string printed;
+        Texture* texture = Get(c.assetPath, printed);
+        EXPECT_EQ(printed, c.printed);
+        EXPECT_EQ(texture->path, c.assetPath);
+        EXPECT_EQ(texture->format, 0u);
+        EXPECT_EQ(texture->pixels, nullptr);
+        ASSERT_NE(texture->id, 0u);
+        EXPECT_EQ(glIsTexture(texture->id), GL_TRUE);
+        glBindTexture(GL_TEXTURE_2D, texture->id);
+        EXPECT_EQ(LevelWidth(0), 0) << "an image was uploaded";
+        EXPECT_EQ(Parameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+}
+
+TEST_F(TextureGlTest, UploadsReadBackInTheirFormatAndRowOrder) {
+    PngFixture transparent;
+    transparent.width = 3;
+    transparent.samples = {1, 2, 3, 4, 5, 6, 1, 2, 3};
+    transparent.transparent = {1, 2, 3};
+    content.Write("skins/rgb.png", RgbPng());
+    content.Write("skins/keyed.png", EncodePng(transparent));
+    content.Write("skins/hero.pcx", PcxHeader(0, 0, 2, 1, 4) +
+                                        std::string("\x01\x02\x03\x09\x04\x05\x06\x09", 8) +
+                                        PcxPalette());
+    struct Case {
+        const char* assetPath;
+        GLenum format;
+        std::uint32_t width;
+        std::uint32_t height;
+        std::vector<std::uint8_t> firstRowFirst; // row t = 0 first
+    };
+    const Case cases[] = {
+        // PNG: the bottom row of the picture is t = 0.
+        {"skins/rgb.png",
+         GL_RGB,
+         3,
+         2,
+         {100, 110, 120, 130, 140, 150, 160, 170, 180, 10, 20, 30, 40, 50, 60, 70, 80, 90}},
+        {"skins/keyed.png", GL_RGBA, 3, 1, {1, 2, 3, 0, 4, 5, 6, 255, 1, 2, 3, 0}},
+        // PCX: the top row of the picture is t = 0; palette entry i is (i, 255 - i, i / 2).
+        {"skins/hero.pcx",
+         GL_RGB,
+         3,
+         2,
+         {1, 254, 0, 2, 253, 1, 3, 252, 1, 4, 251, 2, 5, 250, 2, 6, 249, 3}},
+    };
+    glGetError();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assetPath);
+        std::string printed;
+        Texture* texture = Get(c.assetPath, printed);
+        EXPECT_EQ(printed, "");
+        EXPECT_EQ(texture->format, c.format);
+        EXPECT_EQ(texture->width, c.width);
+        EXPECT_EQ(texture->height, c.height);
+        EXPECT_EQ(texture->pixels, nullptr) << "pixels outlived the upload";
+
+        glBindTexture(GL_TEXTURE_2D, texture->id);
+        std::vector<std::uint8_t> readBack(c.firstRowFirst.size() + 16, 0xEE);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, c.format, GL_UNSIGNED_BYTE, readBack.data());
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        readBack.resize(c.firstRowFirst.size());
+        EXPECT_EQ(readBack, c.firstRowFirst);
+
+        EXPECT_EQ(LevelWidth(1), 1) << "no mipmaps";
+        EXPECT_EQ(Parameter(GL_TEXTURE_WRAP_S), GL_REPEAT);
+        EXPECT_EQ(Parameter(GL_TEXTURE_WRAP_T), GL_REPEAT);
+        EXPECT_EQ(Parameter(GL_TEXTURE_MIN_FILTER), GL_LINEAR_MIPMAP_LINEAR);
+        EXPECT_EQ(Parameter(GL_TEXTURE_MAG_FILTER), GL_LINEAR);
+        EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+    }
+    GLint unpackAlignment = 0;
+    glGetIntegerv(GL_UNPACK_ALIGNMENT, &unpackAlignment);
+    EXPECT_EQ(unpackAlignment, 4) << "the upload leaked its unpack alignment";
+}
+
+} // namespace
