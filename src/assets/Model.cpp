@@ -1,0 +1,194 @@
+#include "assets/Model.h"
+
+#include "assets/Md2File.h"
+#include "assets/ObjFile.h"
+#include "assets/TextureCache.h"
+#include "core/Engine.h"
+#include "core/EngineHolder.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string_view>
+
+namespace {
+
+// A whole file in one buffer, read with one pass of the standard file interface. The buffer is
+// left uninitialised before the read: the level mesh is the largest file the program reads.
+class FileBytes {
+public:
+    // False when the file cannot be opened or read (a directory opens but does not read).
+    bool Read(const std::string& path) {
+        std::FILE* file = std::fopen(path.c_str(), "rb");
+        if (file == nullptr) {
+            return false;
+        }
+        // The size is only a hint: one byte more lets a single read see the end of the file, and
+        // a file that grows or cannot seek is read by doubling.
+        std::size_t capacity = 64 * 1024;
+        if (std::fseek(file, 0, SEEK_END) == 0) {
+            const long end = std::ftell(file);
+            if (end >= 0) {
+                capacity = static_cast<std::size_t>(end) + 1;
+            }
+            std::rewind(file);
+        }
+        bytes.reset(new char[capacity]);
+        for (;;) {
+            size += std::fread(bytes.get() + size, 1, capacity - size, file);
+            if (size < capacity) {
+                break;
+            }
+            std::unique_ptr<char[]> larger(new char[capacity * 2]);
+            std::copy(bytes.get(), bytes.get() + size, larger.get());
+            bytes = std::move(larger);
+            capacity *= 2;
+        }
+        const bool readWell = std::ferror(file) == 0;
+        std::fclose(file);
+        return readWell;
+    }
+
+    std::string_view View() const { return {bytes.get(), size}; }
+
+private:
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+};
+
+void ReportMissing(const std::string& fullPath) {
+    // No line break: the next message continues the line.
+    std::printf("file %s not found?", fullPath.c_str());
+}
+
+} // namespace
+
+void Model::Load(const std::string& assetPath) {
+    *this = Model{};
+    const std::string fullPath = EngineHolder::Instance().engine->content.FullPath(assetPath);
+
+    // The extension runs from the last "." of the full path, directories included. A path without
+    // any "." has no extension and is reported like any other unsupported type.
+    const std::size_t dot = fullPath.rfind('.');
+    std::string extension = dot == std::string::npos ? std::string() : fullPath.substr(dot);
+    for (char& c : extension) {
+        if (c >= 'A' && c <= 'Z') {
+            c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    if (extension == ".obj") {
+        LoadOBJ(fullPath);
+    } else if (extension == ".md2") {
+        LoadMD2(fullPath);
+    } else {
+        // The literal's own "." is followed by the extension's.
+        std::printf("Unsupported MODEL Type: .%s\n", extension.c_str());
+        return;
+    }
+
+    // Upload, also after a loader failure: the vertex array exists even when no frame does.
+    glGenVertexArrays(1, &vao);
+    glBindVertexArray(vao);
+    for (const auto& [name, frames] : pendingFrames) {
+        if (!frames.empty()) { // every animation keeps at least one buffer
+            animations[name];
+        }
+    }
+    for (const auto& [name, frames] : pendingFrames) {
+        if (frames.empty()) {
+            continue;
+        }
+        std::vector<GLuint>& buffers = animations[name];
+        buffers.reserve(frames.size());
+        for (const Frame& frame : frames) {
+            GLuint buffer = 0;
+            glGenBuffers(1, &buffer);
+            glBindBuffer(GL_ARRAY_BUFFER, buffer);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.size() * sizeof(float)),
+                         frame.data(), GL_STATIC_DRAW);
+            buffers.push_back(buffer);
+            vertexCount = static_cast<std::int32_t>(frame.size() / 5);
+        }
+    }
+    pendingFrames.clear();
+
+    // A Model without frames keeps currentVbo 0 and binds nothing; BindFrame refuses to draw it.
+    if (!animations.empty()) {
+        currentVbo = animations.begin()->second.front();
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, currentVbo);
+    glBindVertexArray(0);
+    path = assetPath;
+}
+
+bool Model::BindFrame(const std::string& animationName, const std::uint32_t& frameCounter) {
+    if (animations.empty()) {
+        return false;
+    }
+    const auto found = animations.find(animationName);
+    if (found == animations.end()) {
+        currentVbo = animations.begin()->second.front();
+    } else {
+        const std::vector<GLuint>& frames = found->second;
+        currentVbo = frameCounter < frames.size() ? frames[frameCounter] : frames.front();
+    }
+
+    // The vertex array records the buffer bound when the attribute pointers are set, which is how
+    // frames switch: re-pointing both attributes is the whole cost of an animation step.
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, currentVbo);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 5 * sizeof(float), nullptr);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 5 * sizeof(float),
+                          reinterpret_cast<const void*>(3 * sizeof(float)));
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    return true;
+}
+
+std::uint32_t Model::FrameCount(const std::string& animationName) const {
+    const auto found = animations.find(animationName);
+    return found == animations.end() ? 0 : static_cast<std::uint32_t>(found->second.size());
+}
+
+void Model::LoadOBJ(const std::string& fullPath) {
+    {
+        FileBytes bytes;
+        if (!bytes.Read(fullPath)) {
+            ReportMissing(fullPath);
+            return;
+        }
+        // A file without faces still gives "none" its one, empty, frame.
+        pendingFrames["none"].push_back(std::move(ObjFile::Decode(bytes.View()).vertices));
+    }
+    // Every OBJ model is the level and wears the level's texture, whatever its own materials say.
+    texture = EngineHolder::Instance().engine->textureCache.Get("models/level/0.png");
+}
+
+void Model::LoadMD2(const std::string& fullPath) {
+    Md2File file;
+    {
+        FileBytes bytes;
+        if (!bytes.Read(fullPath)) {
+            ReportMissing(fullPath);
+            return;
+        }
+        file = Md2File::Decode(bytes.View());
+    }
+    if (file.error != Md2Error::None) {
+        std::printf("%s", Md2File::Message(file.error, fullPath).c_str());
+    }
+    if (!file.headerAccepted) {
+        return; // nothing else was read: the base transform stays as it was
+    }
+
+    pendingFrames = std::move(file.animations);
+    // A file with no skins (or a rejected one) has no texture; the renderer then binds 0.
+    if (file.hasSkin) {
+        texture = EngineHolder::Instance().engine->textureCache.Get(file.firstSkin);
+    }
+    // The file's z axis is up; turning it onto the engine's y axis is the model's base rotation.
+    scale = 0.1f;
+    rotationX = -1.5707964f;
+    rotationY = 0.0f;
+    rotationZ = 0.0f;
+}

@@ -1,0 +1,370 @@
+#include "assets/Md2Builder.h"
+#include "assets/Model.h"
+#include "assets/ModelCache.h"
+#include "assets/Texture.h"
+#include "assets/TextureCache.h"
+#include "core/Engine.h"
+#include "core/EngineHolder.h"
+#include "support/GlContext.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string Triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n"
+                             "vt 0 0.25\nvt 1 0.25\nvt 0 0.75\n"
+                             "f 1/1/1 2/2/2 3/3/3\n";
+const std::vector<float> TriangleFrame = {0, 0, 0, 0, 0.25f, 1, 0, 0, 1, 0.25f, 0, 1, 0, 0, 0.75f};
+
+Engine& TheEngine() {
+    return *EngineHolder::Instance().engine;
+}
+
+std::string FullPath(const ScopedContentDirectory& content, const std::string& assetPath) {
+    return content.root.string() + "/Content/" + assetPath;
+}
+
+GLint Integer(GLenum name) {
+    GLint value = -1;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+GLint BufferSize(GLuint buffer) {
+    GLint size = -1;
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+    return size;
+}
+
+std::vector<float> BufferFloats(GLuint buffer) {
+    const GLint size = BufferSize(buffer);
+    std::vector<float> floats(static_cast<std::size_t>(size) / sizeof(float));
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, size, floats.data());
+    return floats;
+}
+
+// A 2x2 8-bit PCX with its palette, for MD2 skins.
+std::string TinyPcx() {
+    std::string pcx(128, '\0');
+    pcx[0] = 10;
+    pcx[1] = 5;
+    pcx[2] = 1;
+    pcx[3] = 8;
+    pcx[8] = 1;  // Xmax
+    pcx[10] = 1; // Ymax
+    pcx[65] = 1; // planes
+    pcx[66] = 2; // bytes per line
+    pcx += std::string{1, 2, 3, 4};
+    pcx += '\x0c';
+    pcx += std::string(768, '\x40');
+    return pcx;
+}
+
+// Frames named so that the animations are "attack" (1 frame), "stand" (2) and "walk" (3); each
+// frame's translation along x is its position in the file, so its data says which frame it is.
+Md2Builder AnimatedMd2() {
+    Md2Builder md2;
+    md2.skins = {"models/test/skin.pcx"};
+    md2.triangles = {{0, 1, 2, 0, 1, 2}, {2, 1, 0, 2, 1, 0}};
+    md2.frames.clear();
+    const char* names[] = {"walk1", "stand01", "walk2", "attack1", "stand02", "walk3"};
+    for (int i = 0; i < 6; ++i) {
+        md2.frames.push_back({{1, 1, 1},
+                              {static_cast<float>(i), 0, 0},
+                              names[i],
+                              {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}});
+    }
+    return md2;
+}
+
+// Every test starts from a clean GL error flag and must leave it clean: a GL call with a wrong
+// argument is a fault even when the state it was meant to set happens to look right.
+class GlFixture : public testing::Test {
+protected:
+    void SetUp() override {
+        OpenTestWindow();
+        for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
+        }
+    }
+    void TearDown() override { EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)); }
+};
+class ModelCacheGl : public GlFixture {};
+class ModelGl : public GlFixture {};
+
+TEST_F(ModelCacheGl, SamePathGivesOneModelAndOneRead) {
+    const ScopedContentDirectory content;
+    content.Write("models/level/0.obj", Triangle);
+    ModelCache& cache = TheEngine().modelCache;
+
+    Model* first = cache.Get("models/level/0.obj");
+    // Had the second request read the file again, it would find two triangles.
+    content.Write("models/level/0.obj", Triangle + "f 3/3/3 2/2/2 1/1/1\n");
+    const std::size_t cached = cache.models.size();
+    EXPECT_EQ(cache.Get("models/level/0.obj"), first);
+    EXPECT_EQ(cache.models.size(), cached);
+    EXPECT_EQ(first->vertexCount, 3);
+
+    // A missing file is reported once: the Model is cached under its path like any other.
+    testing::internal::CaptureStdout();
+    Model* missing = cache.Get("models/none/missing.obj");
+    EXPECT_EQ(cache.Get("models/none/missing.obj"), missing);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "file " + FullPath(content, "models/none/missing.obj") + " not found?");
+    EXPECT_NE(missing->vao, 0u);
+    EXPECT_TRUE(missing->animations.empty());
+    EXPECT_EQ(missing->path, "models/none/missing.obj");
+}
+
+TEST_F(ModelCacheGl, ExtensionIgnoresCaseButPathsCompareExactly) {
+    const ScopedContentDirectory content;
+    content.Write("models/case/0.obj", Triangle);
+    content.Write("models/case/0.OBJ", Triangle + "f 3/3/3 2/2/2 1/1/1\n");
+    ModelCache& cache = TheEngine().modelCache;
+
+    Model* lower = cache.Get("models/case/0.obj");
+    Model* upper = cache.Get("models/case/0.OBJ");
+    EXPECT_NE(lower, upper);
+    EXPECT_EQ(lower->FrameCount("none"), 1u);
+    EXPECT_EQ(upper->FrameCount("none"), 1u);
+    EXPECT_EQ(lower->vertexCount, 3);
+    EXPECT_EQ(upper->vertexCount, 6);
+    EXPECT_EQ(upper->path, "models/case/0.OBJ");
+}
+
+TEST_F(ModelCacheGl, UnsupportedTypesAreReportedOnEveryRequest) {
+    const ScopedContentDirectory content;
+    content.Write("models/x.fbx", "anything");
+    ModelCache& cache = TheEngine().modelCache;
+
+    struct Case {
+        std::string assetPath;
+        std::string message;
+    };
+    std::vector<Case> cases = {
+        {"models/x.fbx", "Unsupported MODEL Type: ..fbx\n"},
+        {"models/x.FBX", "Unsupported MODEL Type: ..fbx\n"},
+        {"models/x.", "Unsupported MODEL Type: ..\n"},
+    };
+    // With no "." anywhere in the full path there is no extension at all.
+    if (content.root.string().find('.') == std::string::npos) {
+        cases.push_back({"models/noextension", "Unsupported MODEL Type: .\n"});
+    }
+    for (const Case& c : cases) {
+        const std::size_t before = cache.models.size();
+        testing::internal::CaptureStdout();
+        Model* first = cache.Get(c.assetPath);
+        Model* second = cache.Get(c.assetPath);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message + c.message) << c.assetPath;
+        EXPECT_NE(first, second) << c.assetPath;
+        EXPECT_EQ(cache.models.size(), before + 2) << c.assetPath;
+        EXPECT_EQ(first->vao, 0u) << c.assetPath;
+        EXPECT_TRUE(first->path.empty()) << c.assetPath;
+        EXPECT_EQ(first->texture, nullptr) << c.assetPath;
+        EXPECT_FALSE(first->BindFrame("none", 0)) << c.assetPath;
+    }
+}
+
+TEST_F(ModelGl, UploadPutsEveryFrameInItsOwnBufferInKeyOrder) {
+    const ScopedContentDirectory content;
+    content.Write("models/test/skin.pcx", TinyPcx());
+    const Md2Builder md2 = AnimatedMd2();
+    content.Write("models/test/tris.md2", md2.Bytes());
+
+    Model* model = TheEngine().modelCache.Get("models/test/tris.md2");
+    EXPECT_EQ(model->FrameCount("attack"), 1u);
+    EXPECT_EQ(model->FrameCount("stand"), 2u);
+    EXPECT_EQ(model->FrameCount("walk"), 3u);
+    EXPECT_EQ(model->FrameCount("none"), 0u);
+    EXPECT_EQ(model->FrameCount("walk1"), 0u);
+    EXPECT_TRUE(model->pendingFrames.empty());
+
+    // Two triangles: 6 vertices, 30 floats, 120 bytes per frame.
+    EXPECT_EQ(model->vertexCount, 6);
+    const std::pair<const char*, std::vector<int>> order[] = {
+        {"attack", {3}}, {"stand", {1, 4}}, {"walk", {0, 2, 5}}};
+    std::vector<GLuint> seen;
+    for (const auto& [name, fileOrder] : order) {
+        const std::vector<GLuint>& buffers = model->animations.at(name);
+        ASSERT_EQ(buffers.size(), fileOrder.size()) << name;
+        for (std::size_t i = 0; i < buffers.size(); ++i) {
+            EXPECT_EQ(BufferSize(buffers[i]), 4 * 30) << name << " " << i;
+            // Stored Y is the file's X, which carries the frame's position in the file.
+            EXPECT_EQ(BufferFloats(buffers[i]).at(1), static_cast<float>(fileOrder[i]))
+                << name << " " << i;
+            seen.push_back(buffers[i]);
+        }
+    }
+    // Buffers were generated in key order, frame by frame.
+    for (std::size_t i = 1; i < seen.size(); ++i) {
+        EXPECT_LT(seen[i - 1], seen[i]);
+    }
+
+    // The first frame of the first animation is current after loading.
+    EXPECT_EQ(model->currentVbo, model->animations.at("attack").at(0));
+}
+
+TEST_F(ModelGl, LoadLeavesTheFirstFrameBoundAndNoVertexArray) {
+    const ScopedContentDirectory content;
+    content.Write("models/bind/0.obj", Triangle);
+    glBindVertexArray(0);
+    Model* model = TheEngine().modelCache.Get("models/bind/0.obj");
+    EXPECT_EQ(Integer(GL_VERTEX_ARRAY_BINDING), 0);
+    EXPECT_EQ(Integer(GL_ARRAY_BUFFER_BINDING), static_cast<GLint>(model->currentVbo));
+    EXPECT_EQ(model->currentVbo, model->animations.at("none").at(0));
+    EXPECT_EQ(BufferFloats(model->currentVbo), TriangleFrame);
+    EXPECT_EQ(model->texture, TheEngine().textureCache.Get("models/level/0.png"));
+    EXPECT_EQ(model->scale, 1.0f);
+    EXPECT_EQ(model->rotationX, 0.0f);
+}
+
+TEST_F(ModelGl, BindFrameChoosesTheBufferAndPointsBothAttributesAtIt) {
+    const ScopedContentDirectory content;
+    content.Write("models/test/skin.pcx", TinyPcx());
+    content.Write("models/test/bind.md2", AnimatedMd2().Bytes());
+    Model* model = TheEngine().modelCache.Get("models/test/bind.md2");
+    const auto frame = [&](const char* name, std::size_t i) {
+        return model->animations.at(name)[i];
+    };
+
+    struct Case {
+        std::string animation;
+        std::uint32_t counter;
+        GLuint expected;
+    };
+    const Case cases[] = {
+        {"walk", 0, frame("walk", 0)},
+        {"walk", 2, frame("walk", 2)},
+        {"walk", 3, frame("walk", 0)}, // past the end: frame 0 of that animation
+        {"walk", UINT32_MAX, frame("walk", 0)},
+        {"stand", 1, frame("stand", 1)},
+        {"none", 1, frame("attack", 0)}, // unknown: frame 0 of the smallest name
+        {"", 0, frame("attack", 0)},
+        {"Walk", 2, frame("attack", 0)},
+    };
+    for (const Case& c : cases) {
+        glBindVertexArray(0);
+        const std::uint32_t counter = c.counter;
+        ASSERT_TRUE(model->BindFrame(c.animation, counter));
+        EXPECT_EQ(counter, c.counter);
+        EXPECT_EQ(model->currentVbo, c.expected) << c.animation << " " << c.counter;
+        EXPECT_EQ(Integer(GL_VERTEX_ARRAY_BINDING), static_cast<GLint>(model->vao));
+        EXPECT_EQ(Integer(GL_ARRAY_BUFFER_BINDING), static_cast<GLint>(c.expected));
+        for (GLuint attribute : {0u, 1u}) {
+            GLint buffer = 0;
+            GLint enabled = 0;
+            GLint size = 0;
+            GLint stride = 0;
+            void* offset = nullptr;
+            glGetVertexAttribiv(attribute, GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &buffer);
+            glGetVertexAttribiv(attribute, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &enabled);
+            glGetVertexAttribiv(attribute, GL_VERTEX_ATTRIB_ARRAY_SIZE, &size);
+            glGetVertexAttribiv(attribute, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &stride);
+            glGetVertexAttribPointerv(attribute, GL_VERTEX_ATTRIB_ARRAY_POINTER, &offset);
+            EXPECT_EQ(buffer, static_cast<GLint>(c.expected)) << "attribute " << attribute;
+            EXPECT_EQ(enabled, GL_TRUE);
+            EXPECT_EQ(size, attribute == 0 ? 3 : 2);
+            EXPECT_EQ(stride, 20);
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(offset), attribute == 0 ? 0u : 12u);
+        }
+    }
+    glBindVertexArray(0);
+}
+
+TEST_F(ModelGl, Md2LoaderSetsSkinAndBaseTransform) {
+    const ScopedContentDirectory content;
+    content.Write("models/test/skin.pcx", TinyPcx());
+    Md2Builder noFrames = AnimatedMd2();
+    noFrames.frames.clear();
+    Md2Builder noSkins = AnimatedMd2();
+    noSkins.skins.clear();
+    content.Write("models/test/full.md2", AnimatedMd2().Bytes());
+    content.Write("models/test/noframes.md2", noFrames.Bytes());
+    content.Write("models/test/noskins.md2", noSkins.Bytes());
+    ModelCache& cache = TheEngine().modelCache;
+
+    Model* full = cache.Get("models/test/full.md2");
+    Model* empty = cache.Get("models/test/noframes.md2");
+    Model* bare = cache.Get("models/test/noskins.md2");
+    Texture* skin = TheEngine().textureCache.Get("models/test/skin.pcx");
+    EXPECT_EQ(full->texture, skin);
+    EXPECT_NE(skin->id, 0u);
+    EXPECT_EQ(empty->texture, skin); // no frames, but the skin is still requested
+    EXPECT_TRUE(empty->animations.empty());
+    EXPECT_FALSE(empty->BindFrame("stand", 0));
+    EXPECT_EQ(bare->texture, nullptr); // no skins: no texture, the renderer binds 0
+    EXPECT_EQ(bare->FrameCount("walk"), 3u);
+    for (const Model* model : {full, empty, bare}) {
+        EXPECT_EQ(model->scale, 0.1f);
+        EXPECT_EQ(model->rotationX, -1.5707964f);
+        EXPECT_EQ(model->rotationY, 0.0f);
+        EXPECT_EQ(model->rotationZ, 0.0f);
+    }
+}
+
+TEST_F(ModelGl, BadMd2FilesLoadNoFramesAndSayWhy) {
+    const ScopedContentDirectory content;
+    std::string wrongMagic = AnimatedMd2().Bytes();
+    wrongMagic[0] = 'X';
+    std::string version7 = AnimatedMd2().Bytes();
+    Md2Builder::Put(version7, 4, 7);
+    std::string cutShort = AnimatedMd2().Bytes();
+    cutShort.resize(cutShort.size() - 1);
+
+    struct Case {
+        std::string assetPath;
+        std::string bytes;
+        std::string message; // the full path is substituted for %
+        bool baseTransformSet;
+    };
+    const Case cases[] = {
+        {"models/bad/magic.md2", wrongMagic, "MD2 File is not valid\n", false},
+        {"models/bad/version.md2", version7, "MD2 version not supported\n", false},
+        {"models/bad/short.md2", cutShort,
+         "MD2 file % rejected: the frame block reaches outside the file\n", true},
+        {"models/bad/missing.md2", "", "file % not found?", false},
+    };
+    for (const Case& c : cases) {
+        if (c.assetPath != "models/bad/missing.md2") {
+            content.Write(c.assetPath, c.bytes);
+        }
+        std::string message = c.message;
+        if (const std::size_t at = message.find('%'); at != std::string::npos) {
+            message.replace(at, 1, FullPath(content, c.assetPath));
+        }
+        testing::internal::CaptureStdout();
+        Model* model = TheEngine().modelCache.Get(c.assetPath);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), message);
+        EXPECT_TRUE(model->animations.empty()) << c.assetPath;
+        EXPECT_EQ(model->texture, nullptr) << c.assetPath;
+        EXPECT_NE(model->vao, 0u) << c.assetPath;
+        EXPECT_EQ(model->scale, c.baseTransformSet ? 0.1f : 1.0f) << c.assetPath;
+        EXPECT_EQ(model->rotationX, c.baseTransformSet ? -1.5707964f : 0.0f) << c.assetPath;
+
+        // Nothing to draw: no binding changes at all.
+        GLuint marker = 0;
+        glGenBuffers(1, &marker);
+        glBindBuffer(GL_ARRAY_BUFFER, marker);
+        glBindVertexArray(0);
+        EXPECT_FALSE(model->BindFrame("stand", 0)) << c.assetPath;
+        EXPECT_EQ(Integer(GL_VERTEX_ARRAY_BINDING), 0);
+        EXPECT_EQ(Integer(GL_ARRAY_BUFFER_BINDING), static_cast<GLint>(marker));
+        glDeleteBuffers(1, &marker);
+    }
+}
+
+TEST_F(ModelGl, ObjWithoutFacesUploadsOneEmptyFrame) {
+    const ScopedContentDirectory content;
+    content.Write("models/empty/0.obj", "v 1 2 3\nvt 0 0\n");
+    Model* model = TheEngine().modelCache.Get("models/empty/0.obj");
+    EXPECT_EQ(model->FrameCount("none"), 1u);
+    EXPECT_EQ(model->vertexCount, 0);
+    EXPECT_EQ(BufferSize(model->animations.at("none").at(0)), 0);
+    EXPECT_TRUE(model->BindFrame("none", 0));
+}
+
+} // namespace
