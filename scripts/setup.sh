@@ -10,6 +10,7 @@ packages=(
     python3-glad
     xvfb xauth xdotool x11-utils imagemagick libgl1-mesa-dri mesa-utils
     clang libclang-rt-14-dev
+    libtinyobjloader-dev libassimp-dev libspng-dev libstb-dev libsdl2-image-dev
 )
 
 missing=()
