@@ -17,6 +17,10 @@ public:
     // Builds the one scene, which is defined in code; mapPath is not read.
     void Build(const std::string& mapPath);
 
+    // The scene's 21 navigation nodes, created and linked both ways, in node-number order. Needs
+    // no GL. The caller owns the nodes (Build keeps them for the life of the process).
+    static std::vector<PathfindingNode*> CreateNavigationGraph();
+
     std::vector<Actor*> actors;           // updated in list order every frame
     std::vector<Renderable*> renderables; // drawn in list order every frame
     std::vector<PathfindingNode*> nodes;  // the navigation graph; order matters to the search
