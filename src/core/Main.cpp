@@ -30,6 +30,7 @@ int main() {
     Renderer& renderer = *engine.display.renderer;
     glfwSetKeyCallback(renderer.window, KeyCallback);
     glfwSetCursorPosCallback(renderer.window, CursorPosCallback);
+    glfwSetMouseButtonCallback(renderer.window, MouseButtonCallback);
 
     Level& level = engine.level;
     level.Build("maps/0.lvl");
