@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# The generated content shows up: a second after the window opens, the picture is the scene rather
+# than the clear colour, and the player at the centre of the window (the camera looks at it)
+# stands out from the floor around it. Escape then ends the program with exit code 0.
+# Set SCENE_SHOWS_KEEP to a file name to keep the screenshot.
+set -euo pipefail
+program=$1
+work=$(mktemp -d)
+"$program" >"$work/stdout" 2>"$work/stderr" &
+pid=$!
+trap 'kill -9 "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+
+fail() {
+    echo "FAIL: $*"
+    echo "--- stdout"; cat "$work/stdout"
+    echo "--- stderr"; cat "$work/stderr"
+    exit 1
+}
+alive() { kill -0 "$pid" 2>/dev/null; }
+# Mean colour of a rectangle of the screenshot as "r g b", 0 to 255.
+mean() {
+    convert "$work/shot.png" -crop "$1" +repage -format '%[fx:int(255*mean.r+0.5)] %[fx:int(255*mean.g+0.5)] %[fx:int(255*mean.b+0.5)]' info:
+}
+distance() {
+    read -r r1 g1 b1 <<<"$1"
+    read -r r2 g2 b2 <<<"$2"
+    echo $(((r1 - r2) * (r1 - r2) + (g1 - g2) * (g1 - g2) + (b1 - b2) * (b1 - b2)))
+}
+
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^dont crash$' | head -n 1) ||
+    fail "no window named 'dont crash'"
+sleep 1
+alive || fail "the program ended before the screenshot"
+timeout 10 import -window "$window" "$work/shot.png" 2>>"$work/stderr" || fail "no screenshot"
+[ -z "${SCENE_SHOWS_KEEP:-}" ] || cp "$work/shot.png" "$SCENE_SHOWS_KEEP"
+
+xdotool key --window "$window" Escape
+for _ in $(seq 50); do
+    alive || break
+    sleep 0.1
+done
+alive && fail "still running 5 s after Escape"
+status=0
+wait "$pid" || status=$?
+[ "$status" -eq 0 ] || fail "exit code $status"
+
+# The clear colour (0.4, 0, 0.7) is about (102, 0, 178); the scene must cover most of the window.
+clear=$(convert "$work/shot.png" -fuzz 3% -fill white -opaque 'rgb(102,0,178)' \
+    -fill black +opaque white -format '%[fx:int(100*mean+0.5)]' info:)
+echo "clear colour covers ${clear}% of the window"
+[ "$clear" -lt 50 ] || fail "the window shows mostly the clear colour (${clear}%)"
+
+# The player's feet are at the centre (400, 300) and its body rises about 60 pixels above them.
+# Compare the body with the floor of its own cell on either side, about four units away: it must
+# differ by more than 30 levels of colour, and far more than the two floor patches differ.
+player=$(mean 24x48+388+248)
+left=$(mean 24x48+318+248)
+right=$(mean 24x48+458+248)
+floors=$(distance "$left" "$right")
+echo "player $player, floor left $left, floor right $right"
+for floor in "$left" "$right"; do
+    apart=$(distance "$player" "$floor")
+    [ "$apart" -gt 900 ] && [ "$apart" -gt $((8 * floors)) ] ||
+        fail "the centre ($player) looks like the floor beside it ($floor)"
+done
+echo "PASS: the scene is drawn, the player stands out at the centre; exit code 0 after Escape"

@@ -1,0 +1,69 @@
+#include "contentgen/ContentGenerator.h"
+
+#include "contentgen/Characters.h"
+#include "contentgen/Image.h"
+#include "contentgen/LevelAtlas.h"
+#include "contentgen/LevelMesh.h"
+#include "contentgen/Md2Writer.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+namespace contentgen {
+
+namespace {
+
+bool WriteBytes(const std::filesystem::path& path, const void* data, std::size_t size) {
+    std::error_code error;
+    std::filesystem::create_directories(path.parent_path(), error);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    file.close();
+    if (!file) {
+        std::printf("contentgen: cannot write %s\n", path.string().c_str());
+        return false;
+    }
+    return true;
+}
+
+bool WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes) {
+    if (bytes.empty()) {
+        std::printf("contentgen: nothing encoded for %s\n", path.string().c_str());
+        return false;
+    }
+    return WriteBytes(path, bytes.data(), bytes.size());
+}
+
+} // namespace
+
+std::vector<std::string> ContentFiles() {
+    return {"models/level/0.obj",
+            "models/level/0.png",
+            "models/monsters/gunner/tris.md2",
+            "models/monsters/gunner/skin.pcx",
+            "models/monsters/parasite/tris.md2",
+            "models/monsters/parasite/skin.pcx",
+            "models/monsters/tank/tris.md2",
+            "models/monsters/tank/skin.pcx"};
+}
+
+bool GenerateContent(const std::string& contentDirectory) {
+    const std::filesystem::path root(contentDirectory);
+    bool ok = true;
+
+    const std::string obj = EncodeObj(BuildLevelMesh());
+    ok = WriteBytes(root / "models/level/0.obj", obj.data(), obj.size()) && ok;
+    ok = WriteBytes(root / "models/level/0.png", EncodePng(PaintLevelAtlas())) && ok;
+
+    for (const auto& build : {BuildGunner, BuildParasite, BuildTank}) {
+        const CharacterAsset character = build();
+        const std::filesystem::path folder = root / "models/monsters" / character.folder;
+        ok = WriteBytes(folder / "tris.md2", EncodeMd2(character.model)) && ok;
+        ok = WriteBytes(folder / "skin.pcx", EncodePcx(character.skin)) && ok;
+    }
+    return ok;
+}
+
+} // namespace contentgen
