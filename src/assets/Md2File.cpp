@@ -197,7 +197,9 @@ Md2File Md2File::Decode(std::string_view bytes) {
         }
     }
 
-    std::vector<float> framePositions(vertexCount * 3);
+    // Sized only when there are frames: then the frame block, checked against the file, pays for
+    // every vertex; without frames the vertex count is never checked and never used.
+    std::vector<float> framePositions(h.frameCount > 0 ? vertexCount * 3 : 0);
     const unsigned char* frame = data + h.frameOffset;
     const std::size_t frameSize = FrameHeaderSize + 4 * vertexCount;
     for (std::int32_t f = 0; f < h.frameCount; ++f, frame += frameSize) {

@@ -240,6 +240,16 @@ TEST(Md2File, EdgesOfWellFormedFiles) {
         EXPECT_TRUE(file.hasSkin);
     }
     {
+        // Without frames nothing pays for the vertex count, and nothing is sized by it.
+        Md2Builder md2;
+        md2.frames.clear();
+        std::string bytes = md2.Bytes();
+        Md2Builder::Put(bytes, VertexCountAt, INT32_MAX);
+        const Md2File file = Md2File::Decode(bytes);
+        EXPECT_EQ(file.error, Md2Error::None);
+        EXPECT_TRUE(file.animations.empty());
+    }
+    {
         // No skins: nothing to request.
         Md2Builder md2;
         md2.skins.clear();
