@@ -309,7 +309,7 @@ void CharacterBuilder::AddLathe(int bone, const Transform& placement,
                                       radius(i) - radius(i - 1) + rings[i].dx - rings[i - 1].dx);
     }
     const float length = std::max(along[n - 1], 1e-3f);
-    float perimeter = 0.0f, capRadius = 0.0f;
+    float perimeter = 0.0f;
     std::vector<float> slope(n, 0.0f);
     for (std::size_t i = 0; i < n; ++i) {
         along[i] /= length;
@@ -319,7 +319,7 @@ void CharacterBuilder::AddLathe(int bone, const Transform& placement,
         const float dz = rings[b].z - rings[a].z, dr = radius(b) - radius(a);
         slope[i] = -dr / std::max(std::hypot(dz, dr), 1e-4f);
     }
-    capRadius = std::max(radius(0), radius(n - 1));
+    const float capRadius = std::max(radius(0), radius(n - 1));
 
     PaintJob job;
     job.material = material;
