@@ -28,6 +28,121 @@ std::uint64_t MostDecodedBytes(std::size_t available) {
     return std::uint64_t{RunCountMask} * (available / 2) + available % 2;
 }
 
+// The colour of each index as four bytes (red, green, blue, and one the next pixel overwrites), so
+// that one unaligned four-byte store writes a pixel.
+using ColourTable = std::array<std::uint32_t, 256>;
+
+ColourTable GreyColours() {
+    ColourTable colours;
+    for (std::uint32_t index = 0; index < 256; ++index) {
+        const std::uint8_t rgb[4] = {static_cast<std::uint8_t>(index),
+                                     static_cast<std::uint8_t>(index),
+                                     static_cast<std::uint8_t>(index), 0};
+        std::memcpy(&colours[index], rgb, 4);
+    }
+    return colours;
+}
+
+ColourTable PaletteColours(const std::uint8_t* palette) {
+    ColourTable colours;
+    for (std::size_t index = 0; index < 256; ++index) {
+        const std::uint8_t rgb[4] = {palette[3 * index], palette[3 * index + 1],
+                                     palette[3 * index + 2], 0};
+        std::memcpy(&colours[index], rgb, 4);
+    }
+    return colours;
+}
+
+constexpr std::size_t NoPalette = 0;
+
+struct ScanLines {
+    std::uint32_t width;
+    std::uint32_t height;
+    std::uint32_t bytesPerLine;
+};
+
+// Runs are written in whole blocks of pixels, so that the loops have no unpredictable exit in the
+// middle of a short run: a literal pixel costs four stores and no branch. What a block writes past
+// its run is overwritten by the pixels that follow (pixels are written in memory order) or lands in
+// this slack after the last one.
+constexpr std::uint32_t LongRun = 16;
+constexpr std::size_t StoreSlack = LongRun * 3 + 1;
+
+// Writes `count` (at least 1) pixels of `colour` from `pixel` on.
+void FillRun(std::uint8_t* pixel, std::uint32_t count, std::uint32_t colour) {
+    std::uint8_t* const stop = pixel + std::size_t{count} * 3;
+    if (count >= LongRun) {
+        std::uint8_t pattern[LongRun * 3 + 1];
+        for (std::uint32_t k = 0; k < LongRun; ++k) {
+            std::memcpy(pattern + 3 * k, &colour, 4);
+        }
+        do {
+            std::memcpy(pixel, pattern, LongRun * 3);
+            pixel += LongRun * 3;
+        } while (pixel < stop);
+        return;
+    }
+    do {
+        std::memcpy(pixel, &colour, 4);
+        std::memcpy(pixel + 3, &colour, 4);
+        std::memcpy(pixel + 6, &colour, 4);
+        std::memcpy(pixel + 9, &colour, 4);
+        pixel += 12;
+    } while (pixel < stop);
+}
+
+// Decodes every scan line straight into RGB through `colours`. `out` holds width * height * 3
+// bytes plus StoreSlack. Returns the offset just past the scan lines, or 0 when the data ends
+// inside them.
+std::size_t DecodeScanLines(const std::uint8_t* bytes, std::size_t size, const ScanLines& lines,
+                            const ColourTable& colours, std::uint8_t* out) {
+    // One run counter and one current value live across the whole image: a run that overshoots
+    // the end of a scan line goes on at the start of the next one.
+    std::size_t position = PcxImage::HeaderBytes;
+    std::uint32_t count = 0;
+    std::uint32_t colour = 0;
+    for (std::uint32_t y = 0; y < lines.height; ++y) {
+        std::uint8_t* const row = out + std::size_t{y} * lines.width * 3;
+        std::uint32_t x = 0;
+        while (x < lines.bytesPerLine) {
+            if (count == 0) {
+                if (position >= size) {
+                    return 0;
+                }
+                const std::uint8_t code = bytes[position];
+                const std::size_t isRun = (code & RunFlags) == RunFlags ? 1 : 0;
+                if (position + isRun >= size) {
+                    return 0;
+                }
+                count = isRun != 0 ? code & RunCountMask : 1u;
+                colour = colours[bytes[position + isRun]];
+                position += 1 + isRun;
+                if (count == 0) {
+                    continue; // a run of length 0 produces nothing (an 8-bit counter would wrap)
+                }
+            }
+            const std::uint32_t taken = std::min(count, lines.bytesPerLine - x);
+            // Bytes at x >= width only pad the scan line: decoded, then dropped.
+            if (x < lines.width) {
+                const std::uint32_t kept = std::min(taken, lines.width - x);
+                FillRun(row + std::size_t{x} * 3, kept, colour);
+            }
+            x += taken;
+            count -= taken;
+        }
+    }
+    return position;
+}
+
+// Where the 768 palette bytes start when the marker sits at `marker`, or NoPalette.
+std::size_t PaletteAt(const std::uint8_t* bytes, std::size_t size, std::size_t marker) {
+    if (marker < size && bytes[marker] == PcxImage::PaletteMarker &&
+        size - marker - 1 >= PcxImage::PaletteBytes) {
+        return marker + 1;
+    }
+    return NoPalette;
+}
+
 } // namespace
 
 PcxImage PcxImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint32_t maxSide) {
@@ -49,98 +164,54 @@ PcxImage PcxImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint
         image.error = PcxError::YmaxBelowYmin;
         return image;
     }
-    const std::uint32_t width = xmax - xmin + 1;
-    const std::uint32_t height = ymax - ymin + 1;
-    if (width > maxSide || height > maxSide) {
+    const ScanLines lines{xmax - xmin + 1, ymax - ymin + 1, bytesPerLine};
+    if (lines.width > maxSide || lines.height > maxSide) {
         image.error = PcxError::TooLarge;
         return image;
     }
-    if (bytesPerLine < width) {
+    if (bytesPerLine < lines.width) {
         image.error = PcxError::BytesPerLineTooSmall;
         return image;
     }
     // Answer a hostile header before allocating from it: the pixel buffer is at most three times
     // the decoded scan lines, which the data bounds.
-    if (std::uint64_t{bytesPerLine} * height > MostDecodedBytes(size - HeaderBytes)) {
+    if (std::uint64_t{bytesPerLine} * lines.height > MostDecodedBytes(size - HeaderBytes)) {
         image.error = PcxError::DataTooShort;
         return image;
     }
-    image.width = width;
-    image.height = height;
+    image.width = lines.width;
+    image.height = lines.height;
 
-    const std::size_t pixelCount = std::size_t{width} * height;
-    image.pixels.reset(new (std::nothrow) std::uint8_t[pixelCount * 3]);
+    const std::size_t pixelBytes = std::size_t{lines.width} * lines.height * 3;
+    image.pixels.reset(new (std::nothrow) std::uint8_t[pixelBytes + StoreSlack]);
     if (!image.pixels) {
         image.error = PcxError::OutOfMemory;
         return image;
     }
-    // The indices are decoded into the last third of the buffer, then expanded to three bytes each
-    // from the front: pixel i's bytes end before index i + 1, so no index is overwritten unread.
-    std::uint8_t* const indices = image.pixels.get() + 2 * pixelCount;
 
-    // One run counter and one current value live across the whole image: a run that overshoots
-    // the end of a scan line goes on at the start of the next one.
-    std::size_t position = HeaderBytes;
-    std::uint32_t count = 0;
-    std::uint8_t value = 0;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        std::uint8_t* const row = indices + std::size_t{y} * width;
-        std::uint32_t x = 0;
-        while (x < bytesPerLine) {
-            if (count == 0) {
-                if (position >= size) {
-                    image.error = PcxError::ScanLinesTruncated;
-                    image.pixels.reset();
-                    return image;
-                }
-                const std::uint8_t code = bytes[position++];
-                if ((code & RunFlags) == RunFlags) {
-                    if (position >= size) {
-                        image.error = PcxError::ScanLinesTruncated;
-                        image.pixels.reset();
-                        return image;
-                    }
-                    count = code & RunCountMask;
-                    value = bytes[position++];
-                    // A run of length 0 produces nothing (an 8-bit counter would wrap to 256).
-                    continue;
-                }
-                count = 1;
-                value = code;
-            }
-            const std::uint32_t taken = std::min(count, bytesPerLine - x);
-            // Bytes at x >= width only pad the scan line: decoded, then dropped.
-            if (x < width) {
-                const std::uint32_t kept = std::min(taken, width - x);
-                if (kept == 1) {
-                    row[x] = value;
-                } else {
-                    std::memset(row + x, value, kept);
-                }
-            }
-            x += taken;
-            count -= taken;
-        }
+    // The palette follows the scan lines, so where it is is only known once they are decoded. In
+    // a well-formed file it is also the last 769 bytes: decode through that one, and decode again
+    // only if the scan lines turn out to end elsewhere.
+    const std::size_t guessed = size >= HeaderBytes + 1 + PaletteBytes
+                                    ? PaletteAt(bytes, size, size - 1 - PaletteBytes)
+                                    : NoPalette;
+    const auto coloursFrom = [bytes](std::size_t palette) {
+        return palette == NoPalette ? GreyColours() : PaletteColours(bytes + palette);
+    };
+    const std::size_t end =
+        DecodeScanLines(bytes, size, lines, coloursFrom(guessed), image.pixels.get());
+    if (end == 0) {
+        image.error = PcxError::ScanLinesTruncated;
+        image.pixels.reset();
+        return image;
     }
-
     // A left-over run ends with the last scan line; the next byte is the palette marker or not.
-    std::array<std::uint8_t, PaletteBytes> colours;
-    if (position < size && bytes[position] == PaletteMarker &&
-        size - position - 1 >= PaletteBytes) {
-        std::memcpy(colours.data(), bytes + position + 1, PaletteBytes);
-    } else {
-        if (position < size && bytes[position] == PaletteMarker) {
-            image.error = PcxError::PaletteTruncated;
-        }
-        // Without a palette every channel holds the colour index.
-        for (std::size_t index = 0; index < 256; ++index) {
-            std::memset(colours.data() + 3 * index, static_cast<int>(index), 3);
-        }
+    const std::size_t palette = PaletteAt(bytes, size, end);
+    if (palette == NoPalette && end < size && bytes[end] == PaletteMarker) {
+        image.error = PcxError::PaletteTruncated; // without its colours the image stays grey
     }
-
-    std::uint8_t* out = image.pixels.get();
-    for (std::size_t i = 0; i < pixelCount; ++i, out += 3) {
-        std::memcpy(out, colours.data() + 3 * std::size_t{indices[i]}, 3);
+    if (palette != guessed) {
+        DecodeScanLines(bytes, size, lines, coloursFrom(palette), image.pixels.get());
     }
     return image;
 }

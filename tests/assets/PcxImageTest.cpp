@@ -4,6 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <ostream>
+#include <random>
+
+// Failed checks show the error's number rather than a byte dump.
+void PrintTo(PcxError error, std::ostream* out) {
+    *out << "PcxError " << static_cast<int>(error);
+}
+
 namespace {
 
 PcxImage Decode(const std::string& file, std::uint32_t maxSide = PcxImage::DefaultMaxSide) {
@@ -162,6 +171,126 @@ TEST(PcxImage, EveryMessageIsOneLineNamingTheFile) {
         }
         seen.push_back(message);
     }
+}
+
+// The decoder as plainly as it can be written: one encoded byte at a time into colour indices,
+// then the palette found right after the scan lines. No image when the data ends in the scan lines.
+std::optional<std::vector<std::uint8_t>> NaiveDecode(const std::string& file) {
+    const auto byte = [&file](std::size_t at) { return static_cast<std::uint8_t>(file[at]); };
+    const std::uint32_t width = (byte(8) | byte(9) << 8) - (byte(4) | byte(5) << 8) + 1;
+    const std::uint32_t height = (byte(10) | byte(11) << 8) - (byte(6) | byte(7) << 8) + 1;
+    const std::uint32_t bytesPerLine = byte(66) | byte(67) << 8;
+    std::vector<std::uint8_t> indices(std::size_t{width} * height);
+    std::size_t position = 128;
+    std::uint32_t count = 0;
+    std::uint8_t value = 0;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < bytesPerLine; ++x) {
+            while (count == 0) {
+                if (position >= file.size()) {
+                    return std::nullopt;
+                }
+                const std::uint8_t code = byte(position++);
+                if (code >= 0xC0) {
+                    if (position >= file.size()) {
+                        return std::nullopt;
+                    }
+                    count = code & 0x3F;
+                    value = byte(position++);
+                } else {
+                    count = 1;
+                    value = code;
+                }
+            }
+            --count;
+            if (x < width) {
+                indices[std::size_t{y} * width + x] = value;
+            }
+        }
+    }
+    std::vector<std::uint8_t> rgb;
+    const bool hasPalette =
+        position < file.size() && byte(position) == 0x0C && file.size() - position - 1 >= 768;
+    for (const std::uint8_t index : indices) {
+        for (int channel = 0; channel < 3; ++channel) {
+            rgb.push_back(hasPalette ? byte(position + 1 + 3 * std::size_t{index} + channel)
+                                     : index);
+        }
+    }
+    return rgb;
+}
+
+TEST(PcxImage, MatchesANaiveDecoderOnRandomFiles) {
+    std::mt19937 random(20240611);
+    const auto below = [&random](std::uint32_t limit) {
+        return std::uniform_int_distribution<std::uint32_t>(0, limit - 1)(random);
+    };
+    int decoded = 0;
+    int truncated = 0;
+    for (int round = 0; round < 3000; ++round) {
+        const std::uint16_t width = static_cast<std::uint16_t>(1 + below(40));
+        const std::uint16_t height = static_cast<std::uint16_t>(1 + below(12));
+        const auto bytesPerLine = static_cast<std::uint16_t>(width + below(4));
+        const auto xmin = static_cast<std::uint16_t>(below(3));
+        std::string file =
+            PcxHeader(xmin, 0, static_cast<std::uint16_t>(xmin + width - 1), 0, bytesPerLine);
+        file[10] = static_cast<char>(height - 1);
+        // Codes until the scan lines are covered (runs may overshoot), sometimes a few short.
+        const std::size_t needed = std::size_t{bytesPerLine} * height;
+        std::size_t produced = 0;
+        const bool cutShort = below(10) == 0;
+        while (produced < needed) {
+            if (below(3) == 0) {
+                const std::uint32_t run = below(64); // 0 now and then: a run of nothing
+                file += static_cast<char>(0xC0 | run);
+                file += static_cast<char>(below(256));
+                produced += run;
+            } else {
+                file += static_cast<char>(below(0xC0));
+                produced += 1;
+            }
+            if (cutShort && produced * 2 > needed) {
+                break;
+            }
+        }
+        std::string fakePalette(769, '\x0C');
+        for (std::size_t i = 1; i < fakePalette.size(); ++i) {
+            fakePalette[i] = static_cast<char>(below(256));
+        }
+        switch (cutShort ? 4 : below(5)) {
+        case 0: // the palette right after the scan lines, at the end of the file
+            file += PcxPalette();
+            break;
+        case 1: // the palette, then bytes that are not part of the image
+            file += PcxPalette() + std::string(1 + below(40), '\x0C');
+            break;
+        case 2: // no marker: what looks like a palette at the end is not one
+            file += '\x0B' + fakePalette;
+            break;
+        case 3: // the palette cut short
+            file += PcxPalette().substr(0, 1 + below(768));
+            break;
+        default: // nothing after the scan lines
+            break;
+        }
+        SCOPED_TRACE(round);
+        const PcxImage image = Decode(file);
+        const std::optional<std::vector<std::uint8_t>> expected = NaiveDecode(file);
+        if (!expected) {
+            // Cut far enough short, the size check answers before any decoding.
+            ASSERT_TRUE(image.error == PcxError::ScanLinesTruncated ||
+                        image.error == PcxError::DataTooShort)
+                << static_cast<int>(image.error);
+            ASSERT_FALSE(image.pixels);
+            ++truncated;
+            continue;
+        }
+        ASSERT_TRUE(image.error == PcxError::None || image.error == PcxError::PaletteTruncated);
+        ASSERT_EQ(PixelsOf(image), *expected);
+        ++decoded;
+    }
+    EXPECT_GT(decoded, 2000);
+    EXPECT_GT(truncated, 100);
 }
 
 } // namespace

@@ -10,6 +10,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <ostream>
+
+// Failed checks show the error's number rather than a byte dump.
+void PrintTo(PngError error, std::ostream* out) {
+    *out << "PngError " << static_cast<int>(error);
+}
 
 namespace {
 
