@@ -1,0 +1,411 @@
+// Launched by the start-up benchmark, once per sample. Mode "engine" replays the program's start-up
+// (the same calls as its main, in the same order) up to its first presented frame; mode "floor"
+// does only what any program showing the same first frame must do: create the window and context,
+// read the same files, build the same two programs, upload the same number of bytes into the same
+// kinds of GL objects, and draw the two passes once. Either way it writes the clock readings of
+// its steps (CLOCK_MONOTONIC nanoseconds, "name=value" separated by spaces) to the file descriptor
+// given as its first argument and exits.
+//
+// Nothing is added to the engine for this: its file calls and the window calls are wrapped at link
+// time (--wrap), and its GL upload calls through the loaded entry points, to tell window creation,
+// reading and upload apart from the rest.
+
+#include "BareGl.h"
+
+#include "camera/Camera.h"
+#include "core/Engine.h"
+#include "core/EngineHolder.h"
+#include "core/ErrorCallback.h"
+#include "core/FrameClock.h"
+#include "core/Input.h"
+#include "render/Renderer.h"
+#include "world/Actor.h"
+
+#include <GLFW/glfw3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::uint64_t Now() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000000000u +
+           static_cast<std::uint64_t>(now.tv_nsec);
+}
+
+// Time spent inside wrapped calls, by kind.
+std::uint64_t readNs = 0;
+std::uint64_t uploadNs = 0;
+std::uint64_t windowNs = 0;
+
+class Stopwatch {
+public:
+    explicit Stopwatch(std::uint64_t& total) : total(total), start(Now()) {}
+    ~Stopwatch() { total += Now() - start; }
+    Stopwatch(const Stopwatch&) = delete;
+    Stopwatch& operator=(const Stopwatch&) = delete;
+
+private:
+    std::uint64_t& total;
+    std::uint64_t start;
+};
+
+} // namespace
+
+extern "C" {
+std::FILE* __real_fopen(const char* path, const char* mode);
+std::size_t __real_fread(void* out, std::size_t size, std::size_t count, std::FILE* file);
+int __real_fclose(std::FILE* file);
+int __real_fseek(std::FILE* file, long offset, int whence);
+long __real_ftell(std::FILE* file);
+void __real_rewind(std::FILE* file);
+
+std::FILE* __wrap_fopen(const char* path, const char* mode) {
+    Stopwatch watch(readNs);
+    return __real_fopen(path, mode);
+}
+std::size_t __wrap_fread(void* out, std::size_t size, std::size_t count, std::FILE* file) {
+    Stopwatch watch(readNs);
+    return __real_fread(out, size, count, file);
+}
+int __wrap_fclose(std::FILE* file) {
+    Stopwatch watch(readNs);
+    return __real_fclose(file);
+}
+int __wrap_fseek(std::FILE* file, long offset, int whence) {
+    Stopwatch watch(readNs);
+    return __real_fseek(file, offset, whence);
+}
+long __wrap_ftell(std::FILE* file) {
+    Stopwatch watch(readNs);
+    return __real_ftell(file);
+}
+void __wrap_rewind(std::FILE* file) {
+    Stopwatch watch(readNs);
+    __real_rewind(file);
+}
+
+GLFWwindow* __real_glfwCreateWindow(int width, int height, const char* title, GLFWmonitor* monitor,
+                                    GLFWwindow* share);
+void __real_glfwMakeContextCurrent(GLFWwindow* window);
+
+GLFWwindow* __wrap_glfwCreateWindow(int width, int height, const char* title,
+                                    GLFWmonitor* monitor, GLFWwindow* share) {
+    Stopwatch watch(windowNs);
+    return __real_glfwCreateWindow(width, height, title, monitor, share);
+}
+void __wrap_glfwMakeContextCurrent(GLFWwindow* window) {
+    Stopwatch watch(windowNs);
+    __real_glfwMakeContextCurrent(window);
+}
+}
+
+namespace {
+
+// The GL calls that move the loaded data into GL, timed through the entry points glad loaded.
+PFNGLBUFFERDATAPROC realBufferData = nullptr;
+PFNGLTEXIMAGE2DPROC realTexImage2D = nullptr;
+PFNGLGENERATEMIPMAPPROC realGenerateMipmap = nullptr;
+PFNGLGENBUFFERSPROC realGenBuffers = nullptr;
+PFNGLGENTEXTURESPROC realGenTextures = nullptr;
+
+void TimedBufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) {
+    Stopwatch watch(uploadNs);
+    realBufferData(target, size, data, usage);
+}
+void TimedTexImage2D(GLenum target, GLint level, GLint internalFormat, GLsizei width,
+                     GLsizei height, GLint border, GLenum format, GLenum type, const void* data) {
+    Stopwatch watch(uploadNs);
+    realTexImage2D(target, level, internalFormat, width, height, border, format, type, data);
+}
+void TimedGenerateMipmap(GLenum target) {
+    Stopwatch watch(uploadNs);
+    realGenerateMipmap(target);
+}
+void TimedGenBuffers(GLsizei count, GLuint* names) {
+    Stopwatch watch(uploadNs);
+    realGenBuffers(count, names);
+}
+void TimedGenTextures(GLsizei count, GLuint* names) {
+    Stopwatch watch(uploadNs);
+    realGenTextures(count, names);
+}
+
+void TimeUploads() {
+    realBufferData = glad_glBufferData;
+    realTexImage2D = glad_glTexImage2D;
+    realGenerateMipmap = glad_glGenerateMipmap;
+    realGenBuffers = glad_glGenBuffers;
+    realGenTextures = glad_glGenTextures;
+    glad_glBufferData = TimedBufferData;
+    glad_glTexImage2D = TimedTexImage2D;
+    glad_glGenerateMipmap = TimedGenerateMipmap;
+    glad_glGenBuffers = TimedGenBuffers;
+    glad_glGenTextures = TimedGenTextures;
+}
+
+struct Report {
+    std::string text;
+    void Add(const char* name, std::uint64_t value) {
+        text += std::string(name) + "=" + std::to_string(value) + " ";
+    }
+};
+
+GLFWwindow* OpenWindow() {
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    GLFWwindow* window = glfwCreateWindow(800, 600, "dont crash", nullptr, nullptr);
+    if (window == nullptr) {
+        std::exit(2);
+    }
+    glfwMakeContextCurrent(window);
+    return window;
+}
+
+// The engine's start-up, call for call as its main makes them, then its first frame.
+void EngineStartup(Report& report) {
+    report.Add("main", Now());
+    Engine& engine = *EngineHolder::Instance().engine;
+    engine.content.Init();
+    glfwSetErrorCallback(ErrorCallback);
+    std::uint64_t start = Now();
+    glfwInit();
+    report.Add("init", Now() - start);
+
+    // Inside Display::Open, window creation and making its context current are timed by the
+    // wrappers; the rest of it is the renderer's GL set-up and the two shader programs.
+    if (!engine.display.Open()) {
+        std::exit(2);
+    }
+    report.Add("open_end", Now());
+    report.Add("window", windowNs);
+    Renderer& renderer = *engine.display.renderer;
+    glfwSetKeyCallback(renderer.window, KeyCallback);
+    glfwSetCursorPosCallback(renderer.window, CursorPosCallback);
+    glfwSetMouseButtonCallback(renderer.window, MouseButtonCallback);
+
+    TimeUploads();
+    readNs = 0;
+    report.Add("build_start", Now());
+    engine.level.Build("maps/0.lvl");
+    report.Add("build_end", Now());
+    report.Add("read", readNs);
+    report.Add("upload", uploadNs);
+    engine.lastFrameTime = static_cast<float>(glfwGetTime());
+
+    engine.deltaTime = FrameDelta(glfwGetTime(), engine.lastFrameTime);
+    engine.lastFrameTime = static_cast<float>(glfwGetTime());
+    glfwPollEvents();
+    for (Actor* actor : engine.level.actors) {
+        actor->Update();
+    }
+    engine.level.camera->Update();
+    glBindVertexArray(0);
+    renderer.DrawScene();
+    renderer.DrawScreen();
+    glFinish();
+    report.Add("frame_end", Now());
+}
+
+std::vector<float> ParseFloats(const char* text) {
+    std::vector<float> values;
+    char* end = nullptr;
+    for (const char* p = text; *p != '\0'; p = *end == ',' ? end + 1 : end) {
+        values.push_back(std::strtof(p, &end));
+        if (end == p) {
+            break;
+        }
+    }
+    return values;
+}
+
+std::string ReadWhole(const std::string& path) {
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) {
+        std::exit(3);
+    }
+    std::fseek(file, 0, SEEK_END);
+    const long size = std::ftell(file);
+    std::rewind(file);
+    std::string bytes(static_cast<std::size_t>(size), '\0');
+    if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+        std::exit(3);
+    }
+    std::fclose(file);
+    return bytes;
+}
+
+GLuint Program(const std::string& directory, const char* name) {
+    const GLuint program = glCreateProgram();
+    for (const auto& [suffix, kind] : {std::pair{".vs", GL_VERTEX_SHADER},
+                                       std::pair{".fs", GL_FRAGMENT_SHADER}}) {
+        const std::string source = ReadWhole(directory + "/shaders/" + name + suffix);
+        const GLuint shader = glCreateShader(kind);
+        const char* text = source.c_str();
+        glShaderSource(shader, 1, &text, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glLinkProgram(program);
+    return program;
+}
+
+// The floor: the same window, the same files read, the same programs built, as many bytes
+// uploaded into as many buffers and textures of the same sizes (from one scratch buffer: the floor
+// has nothing to decode), and one frame of the two passes.
+void FloorStartup(Report& report, int argc, char** argv) {
+    report.Add("main", Now());
+    const std::string self = "/proc/self/exe";
+    char path[4096];
+    const ssize_t length = readlink(self.c_str(), path, sizeof path - 1);
+    const std::string executable(path, static_cast<std::size_t>(length > 0 ? length : 0));
+    const std::string content = executable.substr(0, executable.rfind('/')) + "/Content";
+
+    std::uint64_t start = Now();
+    glfwInit();
+    report.Add("init", Now() - start);
+    bench::FloorScene scene;
+    scene.window = OpenWindow();
+    report.Add("window", windowNs);
+
+    gladLoadGL(glfwGetProcAddress);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glClearColor(0.4f, 0.0f, 0.7f, 1.0f);
+    glViewport(0, 0, 800, 600);
+    glGenFramebuffers(1, &scene.framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, scene.framebuffer);
+    glGenTextures(1, &scene.colourTexture);
+    glBindTexture(GL_TEXTURE_2D, scene.colourTexture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 800, 600, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           scene.colourTexture, 0);
+    GLuint depthStencil = 0;
+    glGenRenderbuffers(1, &depthStencil);
+    glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, 800, 600);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              depthStencil);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    scene.sceneProgram = Program(content, "fullbright");
+    scene.pvLocation = glGetUniformLocation(scene.sceneProgram, "PV");
+    scene.modelMatLocation = glGetUniformLocation(scene.sceneProgram, "ModelMat");
+    scene.screenProgram = Program(content, "flat");
+    const float quad[30] = {1, -1, 0, 1, 0, -1, 1, 0, 0, 1, -1, -1, 0, 0, 0,
+                            -1, 1, 0, 0, 1, 1,  -1, 0, 1, 0, 1,  1,  0, 1, 1};
+    GLuint quadBuffer = 0;
+    glGenBuffers(1, &quadBuffer);
+    glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
+    scene.quadVao = bench::FloorVertexArray(quadBuffer);
+    report.Add("open_end", Now());
+
+    // The files the engine reads while it builds the level, each once into one buffer.
+    report.Add("build_start", Now());
+    start = Now();
+    std::size_t fileBytes = 0;
+    for (const char* asset :
+         {"models/monsters/gunner/tris.md2", "models/monsters/gunner/skin.pcx",
+          "models/level/0.obj", "models/level/0.png", "models/monsters/parasite/tris.md2",
+          "models/monsters/parasite/skin.pcx", "models/monsters/tank/tris.md2",
+          "models/monsters/tank/skin.pcx"}) {
+        fileBytes += ReadWhole(content + "/" + asset).size();
+    }
+    report.Add("read", Now() - start);
+
+    start = Now();
+    std::vector<float> pv;
+    std::size_t scratchBytes = 0;
+    struct Item {
+        std::vector<float> fields;
+    };
+    std::vector<Item> models;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strncmp(argv[i], "pv=", 3) == 0) {
+            pv = ParseFloats(argv[i] + 3);
+        } else if (std::strncmp(argv[i], "model=", 6) == 0) {
+            models.push_back({ParseFloats(argv[i] + 6)});
+            const std::vector<float>& f = models.back().fields;
+            scratchBytes = std::max({scratchBytes, static_cast<std::size_t>(f[0]),
+                                     static_cast<std::size_t>(f[2] * f[3] * f[4])});
+        }
+    }
+    if (pv.size() != 16 || models.empty()) {
+        std::exit(4);
+    }
+    std::memcpy(scene.pv, pv.data(), sizeof scene.pv);
+    const std::unique_ptr<std::uint8_t[]> scratch(new std::uint8_t[scratchBytes]);
+    std::memset(scratch.get(), 0x5a, scratchBytes);
+    for (const Item& model : models) {
+        const std::vector<float>& f = model.fields;
+        bench::FloorDraw draw;
+        const auto frameBytes = static_cast<GLsizeiptr>(f[0]);
+        GLuint first = 0;
+        for (int frame = 0; frame < static_cast<int>(f[1]); ++frame) {
+            GLuint buffer = 0;
+            glGenBuffers(1, &buffer);
+            glBindBuffer(GL_ARRAY_BUFFER, buffer);
+            glBufferData(GL_ARRAY_BUFFER, frameBytes, scratch.get(), GL_STATIC_DRAW);
+            first = frame == 0 ? buffer : first;
+        }
+        draw.vao = bench::FloorVertexArray(first);
+        draw.vertexCount = static_cast<GLsizei>(frameBytes / 20);
+        glGenTextures(1, &draw.texture);
+        glBindTexture(GL_TEXTURE_2D, draw.texture);
+        const GLenum format = f[4] == 4.0f ? GL_RGBA : GL_RGB;
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), static_cast<GLsizei>(f[2]),
+                     static_cast<GLsizei>(f[3]), 0, format, GL_UNSIGNED_BYTE, scratch.get());
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glGenerateMipmap(GL_TEXTURE_2D);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        std::memcpy(draw.modelMatrix, f.data() + 5, sizeof draw.modelMatrix);
+        scene.draws.push_back(draw);
+    }
+    report.Add("upload", Now() - start);
+    report.Add("build_end", Now());
+    report.Add("file_bytes", fileBytes);
+
+    bench::DrawFloorFrame(scene);
+    glFinish();
+    report.Add("frame_end", Now());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::printf("usage: bench_startup_probe <report fd> engine|floor [manifest...]\n");
+        return 2;
+    }
+    Report report;
+    if (std::strcmp(argv[2], "engine") == 0) {
+        EngineStartup(report);
+    } else {
+        FloorStartup(report, argc, argv);
+    }
+    const int fd = std::atoi(argv[1]);
+    const ssize_t written = write(fd, report.text.data(), report.text.size());
+    close(fd);
+    // No clean-up, as the program does none: the process ends here.
+    _exit(written == static_cast<ssize_t>(report.text.size()) ? 0 : 5);
+}
