@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string_view>
 
@@ -24,14 +25,13 @@ public:
             return false;
         }
         // The size is only a hint: one byte more lets a single read see the end of the file, and
-        // a file that grows or cannot seek is read by doubling.
+        // a file that grows or has no size is read by doubling. It is asked of the file system,
+        // not of a seek to the end, which on a directory answers with the largest offset there is.
         std::size_t capacity = 64 * 1024;
-        if (std::fseek(file, 0, SEEK_END) == 0) {
-            const long end = std::ftell(file);
-            if (end >= 0) {
-                capacity = static_cast<std::size_t>(end) + 1;
-            }
-            std::rewind(file);
+        std::error_code sizeError;
+        const std::uintmax_t sizeOnDisk = std::filesystem::file_size(path, sizeError);
+        if (!sizeError) {
+            capacity = static_cast<std::size_t>(sizeOnDisk) + 1;
         }
         bytes.reset(new char[capacity]);
         for (;;) {

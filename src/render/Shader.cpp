@@ -4,26 +4,28 @@
 #include "core/EngineHolder.h"
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
 namespace {
 
 // Reads a whole source file as one NUL-terminated string. Returns false when the file cannot be
-// opened or read; the stream is never read unless it opened.
+// opened or read. The size is asked of the file system: a directory opens as a stream too, and a
+// seek to its end answers with the largest offset there is.
 bool ReadSource(const std::string& path, std::vector<char>& text) {
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    std::error_code sizeError;
+    const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
+    if (sizeError) {
+        return false;
+    }
+    std::ifstream file(path, std::ios::binary);
     if (!file) {
         return false;
     }
-    const std::streamoff size = file.tellg();
-    if (size < 0) {
-        return false;
-    }
-    file.seekg(0);
     text.assign(static_cast<std::size_t>(size) + 1, '\0');
-    file.read(text.data(), size);
-    return file.gcount() == size;
+    file.read(text.data(), static_cast<std::streamsize>(size));
+    return file.gcount() == static_cast<std::streamsize>(size);
 }
 
 } // namespace
