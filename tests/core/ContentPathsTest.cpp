@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace {
@@ -28,6 +29,8 @@ TEST(ContentPaths, DirectoryOfCutsAtTheLastSeparator) {
 
 TEST(ContentPaths, FullPathJoinsWithoutTouchingTheAssetPath) {
     ContentPaths paths;
+    // The handle never frees its string (the program's never dies); this one does.
+    const std::unique_ptr<std::string> owned(paths.baseDirectory);
     *paths.baseDirectory = "/opt/game";
     EXPECT_EQ(paths.FullPath("models/level/0.obj"), "/opt/game/Content/models/level/0.obj");
     EXPECT_EQ(paths.FullPath(""), "/opt/game/Content/");
@@ -43,6 +46,7 @@ TEST(ContentPaths, LongDirectoriesSurvive) {
 
 TEST(ContentPaths, InitFindsThisExecutablesDirectory) {
     ContentPaths paths;
+    const std::unique_ptr<std::string> owned(paths.baseDirectory);
     paths.Init();
     const std::string self = ExecutablePath();
     ASSERT_FALSE(self.empty());

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -15,6 +16,8 @@ namespace {
 
 TEST(Renderer, QuadCoversTheWindowWithTwoFrontFacingTriangles) {
     const Renderer renderer;
+    // The Renderer never frees its target (the program's lives to the end); this one does.
+    const std::unique_ptr<SceneTarget> owned(renderer.target);
     for (int triangle = 0; triangle < 2; ++triangle) {
         const float* v = renderer.quadVertices + triangle * 15;
         // Signed area of (v0, v1, v2) in device coordinates: positive is counter-clockwise.
