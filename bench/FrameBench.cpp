@@ -31,6 +31,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -44,23 +46,47 @@
 extern char** environ;
 
 // ---------------------------------------------------------------------------------------------
-// Every C++ allocation of this process goes through here; only the ones made on a thread that
-// has switched counting on are counted, so the driver's own threads do not blur the figure.
+// Every C++ allocation of this process goes through here. While a thread counts, each allocation
+// is put down to the engine or to the GL driver, by whether the driver's libraries (llvmpipe and
+// the LLVM it compiles shader variants with) are on the call stack: a variant compiled during a
+// frame is the driver's business, an allocation by the engine is a fault.
 
 namespace {
 thread_local bool countAllocations = false;
-std::atomic<std::uint64_t> allocations{0};
+std::atomic<std::uint64_t> engineAllocations{0};
+std::atomic<std::uint64_t> driverAllocations{0};
+
+bool InDriver(void* address) {
+    Dl_info info{};
+    if (dladdr(address, &info) == 0 || info.dli_fname == nullptr) {
+        return false;
+    }
+    return std::strstr(info.dli_fname, "_dri.so") != nullptr ||
+           std::strstr(info.dli_fname, "libLLVM") != nullptr ||
+           std::strstr(info.dli_fname, "libGLX") != nullptr;
+}
+
+void Count() {
+    if (!countAllocations) {
+        return;
+    }
+    countAllocations = false; // what backtrace and dladdr allocate is not counted
+    void* stack[48];
+    const int depth = backtrace(stack, 48);
+    bool driver = false;
+    for (int i = 0; i < depth && !driver; ++i) {
+        driver = InDriver(stack[i]);
+    }
+    (driver ? driverAllocations : engineAllocations).fetch_add(1, std::memory_order_relaxed);
+    countAllocations = true;
+}
 
 void* Allocate(std::size_t size) {
-    if (countAllocations) {
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    }
+    Count();
     return std::malloc(size != 0 ? size : 1);
 }
 void* AllocateAligned(std::size_t size, std::align_val_t alignment) {
-    if (countAllocations) {
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    }
+    Count();
     const auto align = static_cast<std::size_t>(alignment);
     return std::aligned_alloc(align, (size + align - 1) / align * align);
 }
@@ -200,14 +226,17 @@ void FrameOurs(benchmark::State& state) {
     for (int warmUp = 0; warmUp < 3; ++warmUp) {
         EngineFrame(engine);
     }
-    const std::uint64_t before = allocations.load();
+    const std::uint64_t engineBefore = engineAllocations.load();
+    const std::uint64_t driverBefore = driverAllocations.load();
     countAllocations = true;
     for (auto _ : state) {
         EngineFrame(engine);
     }
     countAllocations = false;
-    const std::uint64_t made = allocations.load() - before;
+    const std::uint64_t made = engineAllocations.load() - engineBefore;
     state.counters["heap_allocations"] = static_cast<double>(made);
+    state.counters["driver_heap_allocations"] =
+        static_cast<double>(driverAllocations.load() - driverBefore);
     if (made != 0) {
         Fail("the steady-state frame made %llu heap allocations in %lld frames\n",
              static_cast<unsigned long long>(made), static_cast<long long>(state.iterations()));

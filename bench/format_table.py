@@ -1,0 +1,169 @@
+#!/usr/bin/env python3
+"""Turns Google Benchmark JSON output (one file or several) into the comparison table.
+
+Benchmark names are "Format/input/implementation". For each input the table shows every
+implementation's median time (per frame for MD2), its throughput, and its time divided by ours
+(above 1: slower than ours). The targets the engine aims for are checked at the end.
+"""
+
+import json
+import re
+import sys
+
+UNIT_TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1e3}
+NOISE = re.compile(r"^(real_time|manual_time|iterations:\d+|repeats:\d+|min_time:.*)$")
+
+
+def load(paths):
+    """Median aggregate per benchmark, or the single run when there were no repetitions."""
+    medians, singles = {}, {}
+    for path in paths:
+        with open(path) as f:
+            for run in json.load(f)["benchmarks"]:
+                name = "/".join(p for p in run["run_name"].split("/") if not NOISE.match(p))
+                if run.get("run_type") == "aggregate":
+                    if run.get("aggregate_name") == "median":
+                        medians[name] = run
+                else:
+                    singles.setdefault(name, run)
+    return {**singles, **medians}
+
+
+def time_ms(run):
+    ms = run["real_time"] * UNIT_TO_MS[run["time_unit"]]
+    frames = run.get("frames", 0)
+    return ms / frames if frames and frames > 1 else ms
+
+
+def show_time(ms):
+    if ms >= 100:
+        return f"{ms:8.0f} ms"
+    if ms >= 1:
+        return f"{ms:8.2f} ms"
+    if ms >= 1e-3:
+        return f"{ms * 1e3:8.2f} us"
+    return f"{ms * 1e6:8.1f} ns"
+
+
+def split(name):
+    parts = name.split("/")
+    return parts[0], "/".join(parts[1:-1]), parts[-1]
+
+
+HEADINGS = {
+    "OBJ": "OBJ: parse from memory (MB/s of file bytes)",
+    "MD2": "MD2: time per frame (ours decodes every frame, Assimp imports frame 0 only; "
+           "MB/s of vertex data produced)",
+    "PNG": "PNG: decode from memory to 8-bit RGB/RGBA (MB/s of file bytes)",
+    "PCX": "PCX: decode from memory (MB/s of file bytes)",
+    "Search": "Path search: PathfindingNode::FindPath, corner to opposite corner",
+    "Frame": "Frame: actors + camera + DrawScene + DrawScreen (with the buffer swap), "
+             "800x600 on llvmpipe",
+    "Startup": "Start-up: process launch to the first presented frame",
+}
+
+
+def print_tables(runs):
+    groups = {}
+    for name, run in runs.items():
+        group, case, impl = split(name)
+        groups.setdefault(group, {}).setdefault(case, {})[impl] = run
+    for group in ["OBJ", "MD2", "PNG", "PCX", "Search", "Frame", "Startup"]:
+        if group not in groups:
+            continue
+        print(f"\n{HEADINGS[group]}")
+        print(f"{'input':40} {'implementation':24} {'median':>11} {'MB/s':>9} {'x ours':>7}")
+        for case, impls in groups[group].items():
+            ours = impls.get("ours")
+            first = True
+            for impl, run in sorted(impls.items(), key=lambda kv: (kv[0] != "ours", kv[0])):
+                t = time_ms(run)
+                rate = run.get("bytes_per_second")
+                rate_text = f"{rate / 1e6:9.1f}" if rate else f"{'-':>9}"
+                ratio = f"{t / time_ms(ours):7.2f}" if ours else f"{'-':>7}"
+                extra = ""
+                if group == "Search":
+                    extra = f"   {t * 1e6 / run['nodes']:.1f} ns per node"
+                if group == "Frame" and "heap_allocations" in run:
+                    extra = f"   heap allocations in the timed frames: {run['heap_allocations']:.0f}"
+                print(f"{case if first else '':40} {impl:24} {show_time(t)} {rate_text} {ratio}"
+                      f"{extra}")
+                first = False
+            if group == "Startup":
+                print("  where the time goes (ms, mean of the samples):")
+                phases = ["exec_to_main", "window_context", "gl_setup_shaders", "file_reading",
+                          "decoding", "upload", "first_frame"]
+                print(f"  {'':22}" + "".join(f"{p:>17}" for p in phases))
+                for impl, run in impls.items():
+                    print(f"  {impl:22}" + "".join(f"{run.get(p + '_ms', 0):17.2f}" for p in phases))
+    if "Memory" in groups:
+        print("\nGPU buffer memory per model, and decoded data left on the CPU after upload")
+        print(f"{'model':40} {'buffers':>8} {'GPU bytes':>12} {'expected':>12} "
+              f"{'staged frames left':>19} {'pixels left':>12}")
+        for case, impls in groups["Memory"].items():
+            run = impls["ours"]
+            print(f"{case:40} {run['buffers']:8.0f} {run['gpu_bytes']:12.0f} "
+                  f"{run['expected_bytes']:12.0f} {run['pending_frames_left']:19.0f} "
+                  f"{run['texture_pixels_left']:12.0f}")
+    return groups
+
+
+def ratio(groups, group, case, peer):
+    impls = groups.get(group, {}).get(case, {})
+    if "ours" not in impls or peer not in impls:
+        return None
+    return time_ms(impls[peer]) / time_ms(impls["ours"])
+
+
+def print_targets(groups):
+    print("\nTargets (ratios from this run's medians)")
+    rows = []
+
+    def target(text, value, goal, higher_is_better=True):
+        if value is None:
+            rows.append((text, "not measured", ""))
+            return
+        met = value >= goal if higher_is_better else value <= goal
+        rows.append((text, f"{value:.2f}", "met" if met else "NOT MET"))
+
+    obj_large = next((c for c in groups.get("OBJ", {}) if c.startswith("generated")
+                      and not c.endswith("-cold")), None)
+    if obj_large:
+        target("OBJ large mesh: tinyobjloader time / ours (>= 5)",
+               ratio(groups, "OBJ", obj_large, "tinyobjloader"), 5)
+        target("OBJ large mesh: Assimp time / ours (>= 6)",
+               ratio(groups, "OBJ", obj_large, "assimp"), 6)
+    for case in groups.get("MD2", {}):
+        target(f"MD2 {case}: Assimp frame / ours per frame (>= 2)",
+               ratio(groups, "MD2", case, "assimp"), 2)
+    for case in groups.get("PCX", {}):
+        target(f"PCX {case}: SDL_image / ours (>= 3)", ratio(groups, "PCX", case, "SDL_image"), 3)
+    for case, impls in groups.get("PNG", {}).items():
+        peers = [ratio(groups, "PNG", case, p) for p in impls if p != "ours"]
+        peers = [p for p in peers if p is not None]
+        target(f"PNG {case}: fastest peer / ours (>= 1)", min(peers) if peers else None, 1)
+    for group, goal in [("Frame", 1.1), ("Startup", 1.2)]:
+        for case in groups.get(group, {}):
+            r = ratio(groups, group, case, "bare-GL floor")
+            target(f"{group} {case}: ours / bare-GL floor (<= {goal})",
+                   None if r is None else 1 / r, goal, higher_is_better=False)
+            run = groups[group][case].get("ours", {})
+            if "heap_allocations" in run:
+                target(f"{group} {case}: heap allocations per steady-state frame (<= 0)",
+                       run["heap_allocations"], 0, higher_is_better=False)
+    width = max(len(r[0]) for r in rows) if rows else 0
+    for text, value, verdict in rows:
+        print(f"  {text:{width}}  {value:>12}  {verdict}")
+
+
+def main():
+    if len(sys.argv) < 2:
+        print("usage: format_table.py results.json [more.json ...]")
+        return 2
+    groups = print_tables(load(sys.argv[1:]))
+    print_targets(groups)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
