@@ -16,8 +16,8 @@
 
 Renderer::Renderer() : target(new SceneTarget()) {}
 
-bool Renderer::Init() {
-    if (gladLoadGL(glfwGetProcAddress) == 0) {
+bool Renderer::Init(GLADloadfunc loadEntryPoint) {
+    if (gladLoadGL(loadEntryPoint != nullptr ? loadEntryPoint : glfwGetProcAddress) == 0) {
         std::printf("Could not load the OpenGL 3.3 core entry points.\n");
         return false;
     }

@@ -19,9 +19,11 @@ public:
 
     Renderer();
 
-    // Loads the GL entry points through the window library and sets the fixed GL state and the
-    // offscreen target. Returns false only when the entry points could not be loaded.
-    bool Init();
+    // Loads the GL entry points and sets the fixed GL state and the offscreen target. Returns
+    // false only when the entry points could not be loaded; an incomplete offscreen target is
+    // reported and drawing goes on. The entry points are resolved through the window library
+    // unless a test hands in its own loader (null means the window library's).
+    bool Init(GLADloadfunc loadEntryPoint = nullptr);
     void CreateScreenQuad();
     void DrawScene();
     void DrawScreen();
