@@ -58,6 +58,10 @@ def png_seeds():
         "rgb8_odd_width.png": png(5, 3, 2, 8, rgb),
         "rgba8.png": png(4, 4, 6, 8, rgba),
         "rgb8_trns.png": png(3, 2, 2, 8, rgb, extra=chunk(b"tRNS", struct.pack(">HHH", 0, 0, 0))),
+        # libpng flags the tRNS chunk as present but cancels it when a palette follows it.
+        "rgb8_trns_before_plte.png": png(3, 2, 2, 8, rgb,
+                                         extra=chunk(b"tRNS", struct.pack(">HHH", 0, 40, 0)) +
+                                         chunk(b"PLTE", bytes([255, 0, 0]))),
         "rgb16.png": png(3, 2, 2, 16, lambda x, y: (x * 9000, y * 20000, 0x12FF)),
         "rgba16_interlaced.png": png(9, 9, 6, 16, lambda x, y: (x * 7000, y * 7000, 0, 65535),
                                      interlaced=True),
@@ -75,7 +79,10 @@ def png_seeds():
     huge = (b"\x89PNG\r\n\x1a\n" +
             chunk(b"IHDR", struct.pack(">IIBBBBB", 1000000, 1000000, 8, 6, 0, 0, 0)) +
             chunk(b"IEND", b""))
+    ihdr_end = 8 + 12 + 13
+    long_text = good[:ihdr_end] + struct.pack(">I", 0x75750000) + b"iTXtTitle" + good[ihdr_end:]
     seeds.update({
+        "text_chunk_longer_than_file.png": long_text,
         "bad_idat_crc.png": bytes(bad_crc),
         "truncated_in_idat.png": good[:idat + 10],
         "huge_header.png": huge,

@@ -61,12 +61,12 @@ bool ReadImage(png_structp png, png_infop info, PngImage& image,
     png_read_update_info(png, info);
 
     // The upload format follows the colour type in the header. RGB is kept at three bytes per
-    // pixel (no filler) so that the bytes agree with GL_RGB; a transparency chunk has just given
-    // it a real alpha channel, so it is four bytes and uploads as GL_RGBA.
-    if (colourType == PNG_COLOR_TYPE_RGB) {
-        image.channels = hasTransparencyChunk ? 4 : 3;
-    } else if (colourType == PNG_COLOR_TYPE_RGB_ALPHA) {
-        image.channels = 4;
+    // pixel (no filler) so that the bytes agree with GL_RGB; a transparency chunk gives it a real
+    // alpha channel, four bytes uploaded as GL_RGBA. The count is libpng's, after the
+    // transformations: it ignores a transparent colour that the bit depth cannot hold.
+    if (colourType == PNG_COLOR_TYPE_RGB || colourType == PNG_COLOR_TYPE_RGB_ALPHA) {
+        image.channels = png_get_channels(png, info);
+        assert(png_get_bit_depth(png, info) == 8);
     }
 
     image.rowBytes = png_get_rowbytes(png, info);
@@ -88,6 +88,25 @@ bool ReadImage(png_structp png, png_infop info, PngImage& image,
     return true;
 }
 
+// Whether every chunk before the first image data chunk fits in the file. libpng reads those
+// chunks inside png_read_info and sizes some buffers from the length a chunk declares before it
+// reads the chunk (an over-long text chunk is only warned about), so a short file claiming a
+// 2 GB chunk would cost 2 GB. Such a file fails in libpng anyway once it reads past the end.
+bool ChunksBeforeImageDataFit(const std::uint8_t* bytes, std::size_t size) {
+    for (std::size_t at = 8; size - at >= 8;) {
+        const std::size_t length = std::size_t{bytes[at]} << 24 | std::size_t{bytes[at + 1]} << 16 |
+                                   std::size_t{bytes[at + 2]} << 8 | std::size_t{bytes[at + 3]};
+        if (std::memcmp(bytes + at + 4, "IDAT", 4) == 0) {
+            return true;
+        }
+        if (length > size - at - 8 || size - at - 8 - length < 4) {
+            return false; // the data or the CRC after it runs past the end
+        }
+        at += 12 + length;
+    }
+    return true; // ends inside a chunk header: libpng reports that without allocating
+}
+
 } // namespace
 
 PngImage PngImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint32_t maxSide) {
@@ -95,6 +114,10 @@ PngImage PngImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint
     constexpr std::size_t SignatureBytes = 8;
     if (size < SignatureBytes || png_sig_cmp(bytes, 0, SignatureBytes) != 0) {
         image.error = PngError::NotAPng;
+        return image;
+    }
+    if (!ChunksBeforeImageDataFit(bytes, size)) {
+        image.error = PngError::ChunkPastEnd;
         return image;
     }
 
@@ -138,6 +161,7 @@ std::string PngImage::Message(PngError error, const std::string& file) {
     case PngError::InfoStructFailed:
         return "weird error: png_create_info_struct returned null\n";
     case PngError::LibPngFailed:
+    case PngError::ChunkPastEnd: // what libpng reports for it once it reads past the end
         return "weird error of some kind in LibPNG.\n";
     }
     return {};

@@ -14,6 +14,7 @@ enum class PngError : std::uint8_t {
     ReadStructFailed, // png_create_read_struct returned null
     InfoStructFailed, // png_create_info_struct returned null
     LibPngFailed,     // libpng raised an error: corrupt data, a bad CRC, the size limit, memory
+    ChunkPastEnd,     // a chunk before the image data claims more bytes than the file holds
 };
 
 class PngImage {

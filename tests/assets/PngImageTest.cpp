@@ -128,6 +128,37 @@ TEST(PngImage, FormatAndBottomRowFirstPerColourType) {
     }
 }
 
+// The file with one more chunk, CRC included, right after the header chunk.
+std::string WithChunkAfterHeader(const std::string& file, const std::string& type,
+                                 const std::string& body) {
+    std::string chunk;
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        chunk += static_cast<char>((body.size() >> shift) & 0xFF);
+    }
+    chunk += type + body;
+    const auto crc = static_cast<std::uint32_t>(crc32(
+        0, reinterpret_cast<const Bytef*>(chunk.data() + 4), static_cast<uInt>(chunk.size() - 4)));
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        chunk += static_cast<char>((crc >> shift) & 0xFF);
+    }
+    const std::size_t afterHeader = 8 + 12 + 13;
+    return file.substr(0, afterHeader) + chunk + file.substr(afterHeader);
+}
+
+TEST(PngImage, AnIgnoredTransparencyChunkAddsNoAlpha) {
+    // A tRNS chunk before a (suggested) palette is still flagged as present, but libpng cancels
+    // it and adds no alpha channel; the layout follows what libpng delivers.
+    const std::string withPalette =
+        WithChunkAfterHeader(EncodePng(RgbFixture()), "PLTE", std::string("\xFF\0\0", 3));
+    const std::string file =
+        WithChunkAfterHeader(withPalette, "tRNS", std::string("\0\0\0\x28\0\0", 6));
+    const PngImage image = Decode(file);
+    ASSERT_EQ(image.error, PngError::None);
+    EXPECT_EQ(image.channels, 3u);
+    EXPECT_EQ(image.rowBytes, 9u);
+    EXPECT_EQ(PixelsOf(image), FlipRows({RgbSamples.begin(), RgbSamples.end()}, 9));
+}
+
 TEST(PngImage, SixteenBitSamplesAreScaledNotStripped) {
     PngFixture fixture;
     fixture.width = 2;
@@ -201,6 +232,24 @@ TEST(PngImage, CorruptDataFailsInsideLibpngWithoutAnImage) {
         EXPECT_EQ(image.colourType, c.colourType);
         EXPECT_FALSE(image.pixels);
     }
+}
+
+TEST(PngImage, AChunkLongerThanTheFileIsRefusedBeforeLibpngSizesABufferFromIt) {
+    // libpng only warns about an over-long text chunk and then allocates what it claims.
+    std::string file = WithChunkAfterHeader(EncodePng(RgbFixture()), "iTXt", "Title");
+    const std::size_t length = 8 + 12 + 13;
+    file.replace(length, 4, std::string("\x75\x75\x00\x00", 4)); // about 1.97 GB
+    const PngImage image = Decode(file);
+    EXPECT_EQ(image.error, PngError::ChunkPastEnd);
+    EXPECT_EQ(image.colourType, -1);
+    EXPECT_FALSE(image.pixels);
+    EXPECT_EQ(PngImage::Message(PngError::ChunkPastEnd, "f.png"),
+              PngImage::Message(PngError::LibPngFailed, "f.png"));
+
+    // The same chunk after the image data is never read: the image decodes.
+    std::string trailing = EncodePng(RgbFixture());
+    trailing.insert(trailing.size() - 12, std::string("\x75\x75\x00\x00iTXtTitle", 13));
+    EXPECT_EQ(Decode(trailing).error, PngError::None);
 }
 
 TEST(PngImage, SizeLimitIsCheckedWhileReadingTheHeader) {
