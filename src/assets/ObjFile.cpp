@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <system_error>
 
@@ -16,6 +17,14 @@ bool IsSpace(char c) {
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
+
+// Integers up to 2^24 and powers of ten up to 10^10 are exact in a float; 19 decimal digits always
+// fit in 64 bits.
+constexpr std::uint64_t MaxExactMantissa = std::uint64_t{1} << 24;
+constexpr int MaxMantissaDigits = 19;
+constexpr int MaxExactPowerOfTen = 10;
+constexpr float ExactPowersOfTen[MaxExactPowerOfTen + 1] = {1e0f, 1e1f, 1e2f, 1e3f, 1e4f, 1e5f,
+                                                            1e6f, 1e7f, 1e8f, 1e9f, 1e10f};
 
 enum class LineKind { Position, TexCoord, Face, Other };
 
@@ -125,7 +134,33 @@ struct Face {
     std::uint32_t position[3];
     std::uint32_t texCoord[3];
     std::size_t line;
+    std::size_t at = 0;   // where its 15 floats go in the output
+    bool missing = false; // names something the file does not hold
 };
+
+bool InRange(const Face& face, std::size_t positionCount, std::size_t texCoordCount) {
+    bool inRange = true;
+    for (int corner = 0; corner < 3; ++corner) {
+        inRange = inRange && face.position[corner] < positionCount &&
+                  face.texCoord[corner] < texCoordCount;
+    }
+    return inRange;
+}
+
+// x y z u v for each of the three corners; the face must be in range.
+void WriteCorners(const Face& face, const std::vector<float>& positions,
+                  const std::vector<float>& texCoords, float* out) {
+    for (int corner = 0; corner < 3; ++corner) {
+        const float* position = positions.data() + std::size_t{face.position[corner]} * 3;
+        const float* texCoord = texCoords.data() + std::size_t{face.texCoord[corner]} * 2;
+        out[0] = position[0];
+        out[1] = position[1];
+        out[2] = position[2];
+        out[3] = texCoord[0];
+        out[4] = texCoord[1];
+        out += 5;
+    }
+}
 
 } // namespace
 
@@ -156,10 +191,19 @@ bool ObjFile::ExtractFloat(const char*& cursor, const char* end, float& value) {
     bool seenDigit = false;
     bool seenPoint = false;
     bool seenExponent = false;
+    // The digits before any exponent as one integer, while it fits in 64 bits (19 digits), and how
+    // many of them follow the point: what the exact path below needs.
+    std::uint64_t mantissa = 0;
+    int mantissaDigits = 0;
+    int fractionDigits = 0;
     for (; p < end; ++p) {
         const char c = *p;
         if (IsDigit(c)) {
             seenDigit = true;
+            if (!seenExponent && ++mantissaDigits <= MaxMantissaDigits) {
+                mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
+                fractionDigits += seenPoint ? 1 : 0;
+            }
         } else if (c == '.' && !seenPoint && !seenExponent) {
             seenPoint = true;
         } else if ((c == 'e' || c == 'E') && seenDigit && !seenExponent) {
@@ -172,6 +216,24 @@ bool ObjFile::ExtractFloat(const char*& cursor, const char* end, float& value) {
         }
     }
     const char* const tokenEnd = p;
+
+    // Most numbers in a mesh are short decimals such as -49.750000. Without the zeros that end its
+    // fraction (4975 / 10^2), when the digits form an integer that a float holds exactly and the
+    // power of ten is exact as well, one float division is correctly rounded (IEEE), so it gives
+    // the very value from_chars would.
+    if (seenDigit && !seenExponent && mantissaDigits <= MaxMantissaDigits) {
+        while (fractionDigits > 0 && mantissa % 10 == 0) {
+            mantissa /= 10;
+            --fractionDigits;
+        }
+        if (mantissa <= MaxExactMantissa && fractionDigits <= MaxExactPowerOfTen) {
+            const float magnitude = static_cast<float>(mantissa) /
+                                    ExactPowersOfTen[static_cast<std::size_t>(fractionDigits)];
+            value = *token == '-' ? -magnitude : magnitude;
+            cursor = tokenEnd;
+            return true;
+        }
+    }
 
     // from_chars takes a '-' but not a '+'.
     const char* const number = token < tokenEnd && *token == '+' ? token + 1 : token;
@@ -217,10 +279,12 @@ ObjFile ObjFile::Decode(std::string_view bytes) {
     ObjFile file;
     std::vector<float> positions;
     std::vector<float> texCoords;
-    std::vector<Face> faces;
     positions.reserve(positionLines * 3);
     texCoords.reserve(texCoordLines * 2);
-    faces.reserve(faceLines);
+    file.vertices.reserve(faceLines * 15);
+    // Faces that name a position or texture coordinate not read yet. Their corners are written
+    // once the whole file is read, into the place kept for them, so the output stays in file order.
+    std::vector<Face> laterFaces;
 
     ForEachLine(bytes, [&](std::size_t number, const char* line, const char* end) {
         switch (Classify(line, end)) {
@@ -282,7 +346,17 @@ ObjFile ObjFile::Decode(std::string_view bytes) {
                 face.texCoord[corner] = static_cast<std::uint32_t>(texCoord - 1);
             }
             // Corners after the third are ignored: a quadrilateral gives its first triangle.
-            faces.push_back(face);
+            // A face whose corners are all known is written at once; the usual file defines every
+            // position and texture coordinate before the faces.
+            face.at = file.vertices.size();
+            if (InRange(face, positions.size() / 3, texCoords.size() / 2)) {
+                float corners[15];
+                WriteCorners(face, positions, texCoords, corners);
+                file.vertices.insert(file.vertices.end(), std::begin(corners), std::end(corners));
+            } else {
+                file.vertices.resize(face.at + 15); // its place, filled at the end
+                laterFaces.push_back(face);
+            }
             break;
         }
         case LineKind::Other:
@@ -290,32 +364,32 @@ ObjFile ObjFile::Decode(std::string_view bytes) {
         }
     });
 
-    const std::size_t positionCount = positions.size() / 3;
-    const std::size_t texCoordCount = texCoords.size() / 2;
-    file.vertices.resize(faces.size() * 15);
-    float* out = file.vertices.data();
-    for (const Face& face : faces) {
-        bool inRange = true;
-        for (int corner = 0; corner < 3; ++corner) {
-            inRange = inRange && face.position[corner] < positionCount &&
-                      face.texCoord[corner] < texCoordCount;
-        }
-        if (!inRange) {
+    // Every list is complete now: fill the places kept for later faces. A face still out of range
+    // names something the file does not hold; it is reported, and its place closed up in one pass.
+    bool anyMissing = false;
+    for (Face& face : laterFaces) {
+        if (InRange(face, positions.size() / 3, texCoords.size() / 2)) {
+            WriteCorners(face, positions, texCoords, file.vertices.data() + face.at);
+        } else {
+            face.missing = true;
+            anyMissing = true;
             file.skipped.push_back({face.line, ObjSkip::IndexPastEnd});
-            continue;
-        }
-        for (int corner = 0; corner < 3; ++corner) {
-            const float* position = positions.data() + std::size_t{face.position[corner]} * 3;
-            const float* texCoord = texCoords.data() + std::size_t{face.texCoord[corner]} * 2;
-            out[0] = position[0];
-            out[1] = position[1];
-            out[2] = position[2];
-            out[3] = texCoord[0];
-            out[4] = texCoord[1];
-            out += 5;
         }
     }
-    file.vertices.resize(static_cast<std::size_t>(out - file.vertices.data()));
+    if (anyMissing) {
+        float* const data = file.vertices.data();
+        std::size_t kept = 0; // floats in their final place
+        std::size_t read = 0; // the next float to keep
+        for (const Face& face : laterFaces) {
+            if (face.missing) {
+                std::copy(data + read, data + face.at, data + kept);
+                kept += face.at - read;
+                read = face.at + 15;
+            }
+        }
+        std::copy(data + read, data + file.vertices.size(), data + kept);
+        file.vertices.resize(kept + (file.vertices.size() - read));
+    }
     // Faces found out of range at the end join the parse problems in line order.
     std::sort(file.skipped.begin(), file.skipped.end(),
               [](const SkippedLine& a, const SkippedLine& b) { return a.line < b.line; });
