@@ -28,29 +28,40 @@ std::uint64_t MostDecodedBytes(std::size_t available) {
     return std::uint64_t{RunCountMask} * (available / 2) + available % 2;
 }
 
-// The colour of each index as four bytes (red, green, blue, and one the next pixel overwrites), so
-// that one unaligned four-byte store writes a pixel.
-using ColourTable = std::array<std::uint32_t, 256>;
+// Runs are written in whole blocks of LongRun pixels, so that a run costs one copy and no
+// unpredictable branch, whatever its length up to LongRun: what a block writes past its run is
+// overwritten by the pixels that follow (pixels are written in memory order) or lands in the slack
+// after the last one.
+constexpr std::uint32_t LongRun = 16;
+constexpr std::size_t BlockBytes = LongRun * 3;
+constexpr std::size_t StoreSlack = BlockBytes;
 
-ColourTable GreyColours() {
-    ColourTable colours;
-    for (std::uint32_t index = 0; index < 256; ++index) {
-        const std::uint8_t rgb[4] = {static_cast<std::uint8_t>(index),
-                                     static_cast<std::uint8_t>(index),
-                                     static_cast<std::uint8_t>(index), 0};
-        std::memcpy(&colours[index], rgb, 4);
+// For each colour index, a block of LongRun pixels of its red, green and blue.
+using ColourBlocks = std::array<std::array<std::uint8_t, BlockBytes>, 256>;
+
+void FillBlock(std::array<std::uint8_t, BlockBytes>& block, const std::uint8_t (&rgb)[3]) {
+    for (std::size_t k = 0; k < BlockBytes; k += 3) {
+        std::memcpy(block.data() + k, rgb, 3);
     }
-    return colours;
 }
 
-ColourTable PaletteColours(const std::uint8_t* palette) {
-    ColourTable colours;
+// Without a palette each channel holds the index: a grey image.
+ColourBlocks GreyBlocks() {
+    ColourBlocks blocks;
     for (std::size_t index = 0; index < 256; ++index) {
-        const std::uint8_t rgb[4] = {palette[3 * index], palette[3 * index + 1],
-                                     palette[3 * index + 2], 0};
-        std::memcpy(&colours[index], rgb, 4);
+        const auto grey = static_cast<std::uint8_t>(index);
+        FillBlock(blocks[index], {grey, grey, grey});
     }
-    return colours;
+    return blocks;
+}
+
+ColourBlocks PaletteBlocks(const std::uint8_t* palette) {
+    ColourBlocks blocks;
+    for (std::size_t index = 0; index < 256; ++index) {
+        FillBlock(blocks[index],
+                  {palette[3 * index], palette[3 * index + 1], palette[3 * index + 2]});
+    }
+    return blocks;
 }
 
 constexpr std::size_t NoPalette = 0;
@@ -61,33 +72,12 @@ struct ScanLines {
     std::uint32_t bytesPerLine;
 };
 
-// Runs are written in whole blocks of pixels, so that the loops have no unpredictable exit in the
-// middle of a short run: a literal pixel costs four stores and no branch. What a block writes past
-// its run is overwritten by the pixels that follow (pixels are written in memory order) or lands in
-// this slack after the last one.
-constexpr std::uint32_t LongRun = 16;
-constexpr std::size_t StoreSlack = LongRun * 3 + 1;
-
-// Writes `count` (at least 1) pixels of `colour` from `pixel` on.
-void FillRun(std::uint8_t* pixel, std::uint32_t count, std::uint32_t colour) {
+// Writes `count` (at least 1) pixels of one colour from `pixel` on.
+void FillRun(std::uint8_t* pixel, std::uint32_t count, const std::uint8_t* block) {
     std::uint8_t* const stop = pixel + std::size_t{count} * 3;
-    if (count >= LongRun) {
-        std::uint8_t pattern[LongRun * 3 + 1];
-        for (std::uint32_t k = 0; k < LongRun; ++k) {
-            std::memcpy(pattern + 3 * k, &colour, 4);
-        }
-        do {
-            std::memcpy(pixel, pattern, LongRun * 3);
-            pixel += LongRun * 3;
-        } while (pixel < stop);
-        return;
-    }
     do {
-        std::memcpy(pixel, &colour, 4);
-        std::memcpy(pixel + 3, &colour, 4);
-        std::memcpy(pixel + 6, &colour, 4);
-        std::memcpy(pixel + 9, &colour, 4);
-        pixel += 12;
+        std::memcpy(pixel, block, BlockBytes);
+        pixel += BlockBytes;
     } while (pixel < stop);
 }
 
@@ -95,27 +85,29 @@ void FillRun(std::uint8_t* pixel, std::uint32_t count, std::uint32_t colour) {
 // bytes plus StoreSlack. Returns the offset just past the scan lines, or 0 when the data ends
 // inside them.
 std::size_t DecodeScanLines(const std::uint8_t* bytes, std::size_t size, const ScanLines& lines,
-                            const ColourTable& colours, std::uint8_t* out) {
+                            const ColourBlocks& colours, std::uint8_t* out) {
     // One run counter and one current value live across the whole image: a run that overshoots
     // the end of a scan line goes on at the start of the next one.
     std::size_t position = PcxImage::HeaderBytes;
     std::uint32_t count = 0;
-    std::uint32_t colour = 0;
+    const std::uint8_t* colour = colours[0].data();
     for (std::uint32_t y = 0; y < lines.height; ++y) {
         std::uint8_t* const row = out + std::size_t{y} * lines.width * 3;
         std::uint32_t x = 0;
         while (x < lines.bytesPerLine) {
             if (count == 0) {
-                if (position >= size) {
+                // The value byte may be missing only at the very end of the data.
+                if (position + 1 >= size &&
+                    (position >= size || (bytes[position] & RunFlags) == RunFlags)) {
                     return 0;
                 }
                 const std::uint8_t code = bytes[position];
-                const std::size_t isRun = (code & RunFlags) == RunFlags ? 1 : 0;
-                if (position + isRun >= size) {
-                    return 0;
-                }
-                count = isRun != 0 ? code & RunCountMask : 1u;
-                colour = colours[bytes[position + isRun]];
+                const std::uint32_t isRun = (code & RunFlags) == RunFlags ? 1u : 0u;
+                // A literal is a run of one of the code byte itself. Computed rather than chosen:
+                // with noisy pixels runs and literals alternate at random, and a mispredicted
+                // branch costs more than this arithmetic.
+                count = ((code & RunCountMask) - 1u) * isRun + 1u;
+                colour = colours[bytes[position + isRun]].data();
                 position += 1 + isRun;
                 if (count == 0) {
                     continue; // a run of length 0 produces nothing (an 8-bit counter would wrap)
@@ -196,7 +188,7 @@ PcxImage PcxImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint
                                     ? PaletteAt(bytes, size, size - 1 - PaletteBytes)
                                     : NoPalette;
     const auto coloursFrom = [bytes](std::size_t palette) {
-        return palette == NoPalette ? GreyColours() : PaletteColours(bytes + palette);
+        return palette == NoPalette ? GreyBlocks() : PaletteBlocks(bytes + palette);
     };
     const std::size_t end =
         DecodeScanLines(bytes, size, lines, coloursFrom(guessed), image.pixels.get());

@@ -46,7 +46,7 @@ public:
     std::uint32_t width = 0;  // Xmax - Xmin + 1, once the header passed its checks
     std::uint32_t height = 0; // Ymax - Ymin + 1, once the header passed its checks
     // width * height * 3 bytes of red, green, blue, the top row of the picture first (the buffer
-    // has one spare byte after them). Without a palette each channel holds the colour index (a
-    // grey image).
+    // has a few spare bytes after them, which the decoder writes over). Without a palette each
+    // channel holds the colour index (a grey image).
     std::unique_ptr<std::uint8_t[]> pixels;
 };
