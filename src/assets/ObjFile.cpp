@@ -188,51 +188,56 @@ bool ObjFile::ExtractFloat(const char*& cursor, const char* end, float& value) {
     if (p < end && (*p == '+' || *p == '-')) {
         ++p;
     }
-    bool seenDigit = false;
-    bool seenPoint = false;
-    bool seenExponent = false;
-    // The digits before any exponent as one integer, while it fits in 64 bits (19 digits), and how
-    // many of them follow the point: what the exact path below needs.
+    // Integer digits, then a point and fraction digits. On the way the digits are read as one
+    // integer, as the exact path below needs it: `kept` stops at the last non-zero fraction digit,
+    // so -49.750000 keeps 4975 with 2 fraction digits. Past 19 digits the integer wraps, and the
+    // path is not taken.
     std::uint64_t mantissa = 0;
-    int mantissaDigits = 0;
-    int fractionDigits = 0;
-    for (; p < end; ++p) {
-        const char c = *p;
-        if (IsDigit(c)) {
-            seenDigit = true;
-            if (!seenExponent && ++mantissaDigits <= MaxMantissaDigits) {
-                mantissa = mantissa * 10 + static_cast<std::uint64_t>(c - '0');
-                fractionDigits += seenPoint ? 1 : 0;
+    const char* const integer = p;
+    while (p < end && IsDigit(*p)) {
+        mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+        ++p;
+    }
+    std::ptrdiff_t digits = p - integer;
+    std::uint64_t kept = mantissa;
+    std::ptrdiff_t keptFractionDigits = 0;
+    if (p < end && *p == '.') {
+        const char* const fraction = ++p;
+        while (p < end && IsDigit(*p)) {
+            mantissa = mantissa * 10 + static_cast<std::uint64_t>(*p - '0');
+            ++p;
+            if (p[-1] != '0') {
+                kept = mantissa;
+                keptFractionDigits = p - fraction;
             }
-        } else if (c == '.' && !seenPoint && !seenExponent) {
-            seenPoint = true;
-        } else if ((c == 'e' || c == 'E') && seenDigit && !seenExponent) {
-            seenExponent = true;
-            if (p + 1 < end && (p[1] == '+' || p[1] == '-')) {
-                ++p;
-            }
-        } else {
-            break;
+        }
+        digits += p - fraction;
+    }
+    // An exponent mark counts only after a digit, and takes an optional sign and its digits.
+    const bool seenDigit = digits > 0;
+    bool seenExponent = false;
+    if (seenDigit && p < end && (*p == 'e' || *p == 'E')) {
+        seenExponent = true;
+        ++p;
+        if (p < end && (*p == '+' || *p == '-')) {
+            ++p;
+        }
+        while (p < end && IsDigit(*p)) {
+            ++p;
         }
     }
     const char* const tokenEnd = p;
 
-    // Most numbers in a mesh are short decimals such as -49.750000. Without the zeros that end its
-    // fraction (4975 / 10^2), when the digits form an integer that a float holds exactly and the
-    // power of ten is exact as well, one float division is correctly rounded (IEEE), so it gives
-    // the very value from_chars would.
-    if (seenDigit && !seenExponent && mantissaDigits <= MaxMantissaDigits) {
-        while (fractionDigits > 0 && mantissa % 10 == 0) {
-            mantissa /= 10;
-            --fractionDigits;
-        }
-        if (mantissa <= MaxExactMantissa && fractionDigits <= MaxExactPowerOfTen) {
-            const float magnitude = static_cast<float>(mantissa) /
-                                    ExactPowersOfTen[static_cast<std::size_t>(fractionDigits)];
-            value = *token == '-' ? -magnitude : magnitude;
-            cursor = tokenEnd;
-            return true;
-        }
+    // Most numbers in a mesh are short decimals. When the digits form an integer that a float
+    // holds exactly and the power of ten is exact as well, one float division is correctly rounded
+    // (IEEE), so it gives the very value from_chars would.
+    if (seenDigit && !seenExponent && digits <= MaxMantissaDigits && kept <= MaxExactMantissa &&
+        keptFractionDigits <= MaxExactPowerOfTen) {
+        const float magnitude = static_cast<float>(kept) /
+                                ExactPowersOfTen[static_cast<std::size_t>(keptFractionDigits)];
+        value = *token == '-' ? -magnitude : magnitude;
+        cursor = tokenEnd;
+        return true;
     }
 
     // from_chars takes a '-' but not a '+'.
