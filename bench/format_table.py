@@ -29,8 +29,15 @@ def load(paths):
     return {**singles, **medians}
 
 
+# The decoders and the search run on one thread, so their CPU time (user and system, page faults
+# included) is their cost and is much steadier than the wall clock on a shared machine. The frame
+# and the start-up wait for the GL driver's threads and the display: wall clock.
+WALL_CLOCK_GROUPS = ("Frame", "Startup")
+
+
 def time_ms(run):
-    ms = run["real_time"] * UNIT_TO_MS[run["time_unit"]]
+    clock = "real_time" if run["run_name"].split("/")[0] in WALL_CLOCK_GROUPS else "cpu_time"
+    ms = run[clock] * UNIT_TO_MS[run["time_unit"]]
     frames = run.get("frames", 0)
     return ms / frames if frames and frames > 1 else ms
 
@@ -71,7 +78,8 @@ def print_tables(runs):
     for group in ["OBJ", "MD2", "PNG", "PCX", "Search", "Frame", "Startup"]:
         if group not in groups:
             continue
-        print(f"\n{HEADINGS[group]}")
+        clock = "wall clock" if group in WALL_CLOCK_GROUPS else "CPU time"
+        print(f"\n{HEADINGS[group]} [median of the repetitions, {clock}]")
         print(f"{'input':40} {'implementation':24} {'median':>11} {'MB/s':>9} {'x ours':>7}")
         for case, impls in groups[group].items():
             ours = impls.get("ours")
@@ -79,6 +87,10 @@ def print_tables(runs):
             for impl, run in sorted(impls.items(), key=lambda kv: (kv[0] != "ours", kv[0])):
                 t = time_ms(run)
                 rate = run.get("bytes_per_second")
+                if rate and group not in WALL_CLOCK_GROUPS:
+                    # Google Benchmark divides by the wall clock; the table's times are CPU time.
+                    wall = run["real_time"] * UNIT_TO_MS[run["time_unit"]]
+                    rate *= wall / (run["cpu_time"] * UNIT_TO_MS[run["time_unit"]])
                 rate_text = f"{rate / 1e6:9.1f}" if rate else f"{'-':>9}"
                 ratio = f"{t / time_ms(ours):7.2f}" if ours else f"{'-':>7}"
                 extra = ""
