@@ -258,8 +258,8 @@ std::vector<std::uint8_t> GeneratePng(int side, int channels) {
             const bool disc = dx * dx + dy * dy < 0.09f;
             const int noise = static_cast<int>(random.Next() % 9) - 4;
             const auto channel = [noise](float value) {
-                return static_cast<std::uint8_t>(std::clamp(static_cast<int>(value) + noise, 0,
-                                                            255));
+                return static_cast<std::uint8_t>(
+                    std::clamp(static_cast<int>(value) + noise, 0, 255));
             };
             p[0] = channel(disc ? 220.0f : 255.0f * fx * (tile ? 1.0f : 0.6f));
             p[1] = channel(120.0f * band + (tile ? 60.0f : 0.0f));

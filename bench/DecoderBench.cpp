@@ -16,11 +16,11 @@
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
+#include <glm/geometric.hpp>
 #include <png.h>
 #include <spng.h>
 #include <stb/stb_image.h>
 #include <tiny_obj_loader.h>
-#include <glm/geometric.hpp>
 
 #include <algorithm>
 #include <cstring>
@@ -90,12 +90,11 @@ std::string WithEmptyGlCommands(std::string bytes) {
 std::vector<Input> Md2Inputs() {
     const int side = bench::Small() ? 5 : 40; // 3,200 triangles when large
     const int frames = bench::Small() ? 4 : 200;
-    std::vector<Input> inputs{
-        {"generated-" + std::to_string(2 * side * side) + "-triangles-" + std::to_string(frames) +
-             "-frames",
-         WithEmptyGlCommands(
-             WrittenAndReadBack("model.md2", AsString(bench::GenerateMd2(side, frames)))),
-         true}};
+    std::vector<Input> inputs{{"generated-" + std::to_string(2 * side * side) + "-triangles-" +
+                                   std::to_string(frames) + "-frames",
+                               WithEmptyGlCommands(WrittenAndReadBack(
+                                   "model.md2", AsString(bench::GenerateMd2(side, frames)))),
+                               true}};
     for (const char* model : SceneModels) {
         inputs.push_back({std::string(model) + ".md2",
                           WithEmptyGlCommands(bench::ReadFile(
@@ -109,9 +108,9 @@ std::vector<Input> PcxInputs() {
     std::vector<Input> inputs{{"generated-" + std::to_string(side) + "x" + std::to_string(side),
                                AsString(bench::GeneratePcx(side)), true}};
     for (const char* model : SceneModels) {
-        inputs.push_back({std::string(model) + "-skin.pcx",
-                          bench::ReadFile(ContentDirectory + "/models/monsters/" + model +
-                                          "/skin.pcx")});
+        inputs.push_back(
+            {std::string(model) + "-skin.pcx",
+             bench::ReadFile(ContentDirectory + "/models/monsters/" + model + "/skin.pcx")});
     }
     return inputs;
 }
@@ -124,22 +123,19 @@ using Decode = std::function<void()>;
 
 void Register(const std::string& name, std::size_t bytesPerIteration, double frames, bool cold,
               Decode decode) {
-    benchmark::RegisterBenchmark(
-        name.c_str(),
-        [=](benchmark::State& state) {
-            for (auto _ : state) {
-                if (cold) {
-                    state.PauseTiming();
-                    bench::ColdAllocator();
-                    state.ResumeTiming();
-                }
-                decode();
+    benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
+        for (auto _ : state) {
+            if (cold) {
+                state.PauseTiming();
+                bench::ColdAllocator();
+                state.ResumeTiming();
             }
-            state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                                    static_cast<std::int64_t>(bytesPerIteration));
-            state.counters["frames"] = frames;
-        })
-        ->Unit(benchmark::kMillisecond);
+            decode();
+        }
+        state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                                static_cast<std::int64_t>(bytesPerIteration));
+        state.counters["frames"] = frames;
+    })->Unit(benchmark::kMillisecond);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -236,8 +232,8 @@ void RegisterObj() {
         if (!ok) {
             Fail("OBJ %s: tinyobjloader failed\n", input.name.c_str());
         }
-        const aiScene* scene = importer.ReadFileFromMemory(input.bytes.data(), input.bytes.size(),
-                                                           0, "obj");
+        const aiScene* scene =
+            importer.ReadFileFromMemory(input.bytes.data(), input.bytes.size(), 0, "obj");
         if (scene == nullptr) {
             Fail("OBJ %s: Assimp failed: %s\n", input.name.c_str(), importer.GetErrorString());
         }
@@ -312,12 +308,10 @@ void CheckMd2(const Input& input, const Md2File& ours, const aiScene* scene) {
             if (o[0] != p.y || o[1] != p.x || o[2] != p.z || o[3] != t.x || 1.0f - o[4] != t.y) {
                 Fail("MD2 %s: triangle %u corner %u: ours (%g %g %g %g %g), Assimp (%g %g %g %g "
                      "%g)\n",
-                     input.name.c_str(), f, k, static_cast<double>(o[0]),
-                     static_cast<double>(o[1]), static_cast<double>(o[2]),
-                     static_cast<double>(o[3]), static_cast<double>(o[4]),
-                     static_cast<double>(p.x), static_cast<double>(p.y),
-                     static_cast<double>(p.z), static_cast<double>(t.x),
-                     static_cast<double>(t.y));
+                     input.name.c_str(), f, k, static_cast<double>(o[0]), static_cast<double>(o[1]),
+                     static_cast<double>(o[2]), static_cast<double>(o[3]),
+                     static_cast<double>(o[4]), static_cast<double>(p.x), static_cast<double>(p.y),
+                     static_cast<double>(p.z), static_cast<double>(t.x), static_cast<double>(t.y));
             }
         }
     }
@@ -348,8 +342,8 @@ void RegisterMd2() {
                 continue;
             }
             const std::string prefix = "MD2/" + input.name + (cold ? "-cold" : "");
-            Register(prefix + "/ours", frameBytes * static_cast<std::size_t>(frames), frames,
-                     cold, [in] {
+            Register(prefix + "/ours", frameBytes * static_cast<std::size_t>(frames), frames, cold,
+                     [in] {
                          Md2File file = Md2File::Decode(in->bytes);
                          benchmark::DoNotOptimize(file.animations.size());
                      });
@@ -369,7 +363,8 @@ void RegisterMd2() {
 // Compares a peer's top-row-first pixels with ours, which are bottom row first.
 void CheckTopDown(const std::string& what, const PngImage& ours, const std::uint8_t* theirs) {
     for (std::uint32_t y = 0; y < ours.height; ++y) {
-        const std::uint8_t* mine = ours.pixels.get() + std::size_t{ours.height - 1 - y} * ours.rowBytes;
+        const std::uint8_t* mine =
+            ours.pixels.get() + std::size_t{ours.height - 1 - y} * ours.rowBytes;
         if (std::memcmp(mine, theirs + std::size_t{y} * ours.rowBytes, ours.rowBytes) != 0) {
             Fail("PNG %s: row %u from the top differs\n", what.c_str(), y);
         }
@@ -413,9 +408,9 @@ void RegisterPng() {
     static std::vector<Input> inputs;
     static std::vector<int> channels;
     for (const int c : {3, 4}) {
-        inputs.push_back({std::to_string(side) + "x" + std::to_string(side) +
-                              (c == 3 ? "-RGB" : "-RGBA"),
-                          AsString(bench::GeneratePng(side, c)), true});
+        inputs.push_back(
+            {std::to_string(side) + "x" + std::to_string(side) + (c == 3 ? "-RGB" : "-RGBA"),
+             AsString(bench::GeneratePng(side, c)), true});
         channels.push_back(c);
     }
     for (std::size_t n = 0; n < inputs.size(); ++n) {
@@ -435,8 +430,8 @@ void RegisterPng() {
         }
         CheckTopDown(in->name + " vs libspng", ours, spng.get());
         int w = 0, h = 0, n0 = 0;
-        stbi_uc* stb = stbi_load_from_memory(Bytes(*in), static_cast<int>(in->bytes.size()), &w,
-                                             &h, &n0, c);
+        stbi_uc* stb =
+            stbi_load_from_memory(Bytes(*in), static_cast<int>(in->bytes.size()), &w, &h, &n0, c);
         if (stb == nullptr) {
             Fail("PNG %s: stb_image failed\n", in->name.c_str());
         }
@@ -489,10 +484,12 @@ void RegisterPcx() {
         }
         // SDL keeps indices and a palette; ours resolves them to RGB. Both are top row first.
         for (std::uint32_t y = 0; y < ours.height; ++y) {
-            const auto* row = static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
+            const auto* row =
+                static_cast<const std::uint8_t*>(surface->pixels) + y * surface->pitch;
             for (std::uint32_t x = 0; x < ours.width; ++x) {
                 const SDL_Color colour = palette->colors[row[x]];
-                const std::uint8_t* mine = ours.pixels.get() + (std::size_t{y} * ours.width + x) * 3;
+                const std::uint8_t* mine =
+                    ours.pixels.get() + (std::size_t{y} * ours.width + x) * 3;
                 if (mine[0] != colour.r || mine[1] != colour.g || mine[2] != colour.b) {
                     Fail("PCX %s: pixel (%u, %u) differs\n", input.name.c_str(), x, y);
                 }
@@ -536,10 +533,9 @@ void ReferencePropagate(PathfindingNode* node) {
         return;
     }
     node->visited = true;
-    std::stable_sort(node->connections.begin(), node->connections.end(),
-                     [](const PathfindingNode* a, const PathfindingNode* b) {
-                         return a->cost < b->cost;
-                     });
+    std::stable_sort(
+        node->connections.begin(), node->connections.end(),
+        [](const PathfindingNode* a, const PathfindingNode* b) { return a->cost < b->cost; });
     for (PathfindingNode* con : node->connections) {
         ReferencePropagate(con);
     }
@@ -623,13 +619,15 @@ Graph Copy(const Graph& graph) {
 // every node's cost, parent and link order agree, and so does the path.
 void CheckSearch(const Graph& ours, const Graph& reference) {
     const auto index = [](const Graph& g, const PathfindingNode* node) {
-        return node == nullptr ? -1 : static_cast<int>(std::find(g.nodes.begin(), g.nodes.end(), node) - g.nodes.begin());
+        return node == nullptr ? -1
+                               : static_cast<int>(std::find(g.nodes.begin(), g.nodes.end(), node) -
+                                                  g.nodes.begin());
     };
     for (int round = 0; round < 4; ++round) {
         const int from = round % 2 == 0 ? ours.start : ours.goal;
         const int to = round % 2 == 0 ? ours.goal : ours.start;
-        const auto mine = PathfindingNode::FindPath(ours.nodes, ours.nodes[from],
-                                                    ours.nodes[to]->position);
+        const auto mine =
+            PathfindingNode::FindPath(ours.nodes, ours.nodes[from], ours.nodes[to]->position);
         const auto theirs = ReferenceFindPath(reference.nodes, reference.nodes[from],
                                               reference.nodes[to]->position);
         bool same = mine.size() == theirs.size() && !mine.empty();

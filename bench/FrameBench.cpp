@@ -27,16 +27,17 @@
 #include <fcntl.h>
 #include <glm/gtc/type_ptr.hpp>
 #include <spawn.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <dlfcn.h>
-#include <execinfo.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <map>
 #include <new>
 #include <sstream>
@@ -209,7 +210,8 @@ const bench::FloorScene& Floor() {
         for (const Renderable* renderable : engine.level.renderables) {
             bench::FloorDraw draw;
             draw.vao = bench::FloorVertexArray(FrameBuffer(*renderable));
-            draw.texture = renderable->model->texture != nullptr ? renderable->model->texture->id : 0;
+            draw.texture =
+                renderable->model->texture != nullptr ? renderable->model->texture->id : 0;
             draw.vertexCount = renderable->model->vertexCount;
             const glm::mat4 model = renderable->GetModelMatrix();
             std::memcpy(draw.modelMatrix, glm::value_ptr(model), sizeof draw.modelMatrix);
@@ -341,26 +343,75 @@ std::string Floats(const float* values, int count) {
     return text;
 }
 
-// What the floor start-up must do besides reading the files: the bytes the engine uploads, as
-// "model=<bytes per frame>,<frames>,<texture width>,<height>,<channels>,<16 floats of the model
-// matrix>" per renderable, and the PV matrix. Worked out here by the engine's own decoders.
+// The bytes the engine uploads, decoded again here by its own decoders (the engine keeps none of
+// them), laid out in one memory file that every floor probe maps: frames in upload order, then
+// the texture's pixels as they lie. The probe gets the file descriptor and, per renderable,
+// "model=<bytes per frame>,<frames>,<frame drawn>,<frames offset>,<texture width>,<height>,
+// <channels>,<pixels offset>,<16 floats of the model matrix>", and the PV matrix.
 std::vector<std::string> FloorManifest() {
     Scene();
     const Engine& engine = *EngineHolder::Instance().engine;
     const bench::FloorScene& floor = Floor();
-    std::vector<std::string> items{"pv=" + Floats(floor.pv, 16)};
+    const int data = memfd_create("dont-crash-floor", 0); // inherited by the probes
+    if (data < 0) {
+        Fail("memfd_create failed\n");
+    }
+    std::uint64_t offset = 0;
+    const auto put = [&](const void* bytes, std::size_t size) {
+        const std::uint64_t at = offset;
+        if (size != 0 && write(data, bytes, size) != static_cast<ssize_t>(size)) {
+            Fail("cannot write the floor's data\n");
+        }
+        offset += size;
+        return at;
+    };
+    std::vector<std::string> items{"data=" + std::to_string(data), "pv=" + Floats(floor.pv, 16)};
     for (std::size_t i = 0; i < engine.level.renderables.size(); ++i) {
-        const Model& model = *engine.level.renderables[i]->model;
-        std::size_t frames = 0;
+        const Renderable& renderable = *engine.level.renderables[i];
+        const Model& model = *renderable.model;
+        const std::string bytes = bench::ReadFile(engine.content.FullPath(model.path));
+        std::vector<std::vector<float>> frames;
+        if (model.path.ends_with(".obj")) {
+            frames.push_back(ObjFile::Decode(bytes).vertices);
+        } else {
+            for (auto& [name, animation] : Md2File::Decode(bytes).animations) {
+                for (std::vector<float>& frame : animation) {
+                    frames.push_back(std::move(frame));
+                }
+            }
+        }
+        // Which of the uploaded frames the first frame draws.
+        std::size_t drawn = 0;
+        std::size_t index = 0;
+        const GLuint drawnBuffer = FrameBuffer(renderable);
         for (const auto& [name, buffers] : model.animations) {
-            frames += buffers.size();
+            for (const GLuint buffer : buffers) {
+                drawn = buffer == drawnBuffer ? index : drawn;
+                ++index;
+            }
+        }
+        const std::uint64_t framesAt = offset;
+        for (const std::vector<float>& frame : frames) {
+            put(frame.data(), frame.size() * sizeof(float));
         }
         const Texture& texture = *model.texture;
-        const int channels = texture.format == GL_RGBA ? 4 : 3;
-        char head[128];
-        std::snprintf(head, sizeof head, "model=%lld,%zu,%u,%u,%d,",
-                      static_cast<long long>(model.vertexCount) * 20, frames, texture.width,
-                      texture.height, channels);
+        const std::string pixelBytes = bench::ReadFile(engine.content.FullPath(texture.path));
+        const auto* pixelData = reinterpret_cast<const std::uint8_t*>(pixelBytes.data());
+        std::uint64_t pixelsAt = 0;
+        int channels = 3;
+        if (texture.path.ends_with(".png")) {
+            const PngImage image = PngImage::Decode(pixelData, pixelBytes.size());
+            channels = static_cast<int>(image.channels);
+            pixelsAt = put(image.pixels.get(), image.rowBytes * image.height);
+        } else {
+            const PcxImage image = PcxImage::Decode(pixelData, pixelBytes.size());
+            pixelsAt = put(image.pixels.get(), std::size_t{image.width} * image.height * 3);
+        }
+        char head[256];
+        std::snprintf(head, sizeof head, "model=%lld,%zu,%zu,%llu,%u,%u,%d,%llu,",
+                      static_cast<long long>(model.vertexCount) * 20, frames.size(), drawn,
+                      static_cast<unsigned long long>(framesAt), texture.width, texture.height,
+                      channels, static_cast<unsigned long long>(pixelsAt));
         items.push_back(head + Floats(floor.draws[i].modelMatrix, 16));
     }
     return items;
@@ -427,12 +478,15 @@ std::map<std::string, double> RunProbe(const std::string& mode,
     // Milliseconds per phase, from the launch.
     const auto ms = [](double ns) { return ns / 1e6; };
     const double build = values["build_end"] - values["build_start"];
+    // The floor maps the engine's decoded bytes before it starts its own work; that stands in for
+    // the decoding it skips and is not part of its time.
+    const double prepare = values["prepare"];
     return {
-        {"total", ms(values["frame_end"] - static_cast<double>(launched))},
+        {"total", ms(values["frame_end"] - static_cast<double>(launched) - prepare)},
         {"exec_to_main", ms(values["main"] - static_cast<double>(launched))},
         {"window_context", ms(values["init"] + values["window"])},
         {"gl_setup_shaders",
-         ms(values["open_end"] - values["main"] - values["init"] - values["window"])},
+         ms(values["open_end"] - values["main"] - prepare - values["init"] - values["window"])},
         {"file_reading", ms(values["read"])},
         {"decoding", ms(build - values["read"] - values["upload"])},
         {"upload", ms(values["upload"])},

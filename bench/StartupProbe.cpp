@@ -1,8 +1,8 @@
 // Launched by the start-up benchmark, once per sample. Mode "engine" replays the program's start-up
 // (the same calls as its main, in the same order) up to its first presented frame; mode "floor"
 // does only what any program showing the same first frame must do: create the window and context,
-// read the same files, build the same two programs, upload the same number of bytes into the same
-// kinds of GL objects, and draw the two passes once. Either way it writes the clock readings of
+// read the same files, build the same two programs, upload the same bytes into the same kinds of
+// GL objects, and draw the two passes once. Either way it writes the clock readings of
 // its steps (CLOCK_MONOTONIC nanoseconds, "name=value" separated by spaces) to the file descriptor
 // given as its first argument and exits.
 //
@@ -30,6 +30,8 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -98,8 +100,8 @@ GLFWwindow* __real_glfwCreateWindow(int width, int height, const char* title, GL
                                     GLFWwindow* share);
 void __real_glfwMakeContextCurrent(GLFWwindow* window);
 
-GLFWwindow* __wrap_glfwCreateWindow(int width, int height, const char* title,
-                                    GLFWmonitor* monitor, GLFWwindow* share) {
+GLFWwindow* __wrap_glfwCreateWindow(int width, int height, const char* title, GLFWmonitor* monitor,
+                                    GLFWwindow* share) {
     Stopwatch watch(windowNs);
     return __real_glfwCreateWindow(width, height, title, monitor, share);
 }
@@ -181,9 +183,9 @@ void EngineStartup(Report& report) {
     Engine& engine = *EngineHolder::Instance().engine;
     engine.content.Init();
     glfwSetErrorCallback(ErrorCallback);
-    std::uint64_t start = Now();
+    const std::uint64_t initStart = Now();
     glfwInit();
-    report.Add("init", Now() - start);
+    report.Add("init", Now() - initStart);
 
     // Inside Display::Open, window creation and making its context current are timed by the
     // wrappers; the rest of it is the renderer's GL set-up and the two shader programs.
@@ -208,7 +210,9 @@ void EngineStartup(Report& report) {
 
     engine.deltaTime = FrameDelta(glfwGetTime(), engine.lastFrameTime);
     engine.lastFrameTime = static_cast<float>(glfwGetTime());
+    std::uint64_t start = Now();
     glfwPollEvents();
+    report.Add("poll", Now() - start);
     for (Actor* actor : engine.level.actors) {
         actor->Update();
     }
@@ -220,11 +224,12 @@ void EngineStartup(Report& report) {
     report.Add("frame_end", Now());
 }
 
-std::vector<float> ParseFloats(const char* text) {
-    std::vector<float> values;
+// Comma-separated numbers; doubles hold every offset and every float exactly.
+std::vector<double> ParseNumbers(const char* text) {
+    std::vector<double> values;
     char* end = nullptr;
     for (const char* p = text; *p != '\0'; p = *end == ',' ? end + 1 : end) {
-        values.push_back(std::strtof(p, &end));
+        values.push_back(std::strtod(p, &end));
         if (end == p) {
             break;
         }
@@ -232,29 +237,37 @@ std::vector<float> ParseFloats(const char* text) {
     return values;
 }
 
-std::string ReadWhole(const std::string& path) {
+// A whole file in one uninitialised buffer, as the engine reads it.
+struct FileBytes {
+    std::unique_ptr<char[]> bytes;
+    std::size_t size = 0;
+};
+
+FileBytes ReadWhole(const std::string& path) {
     std::FILE* file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
         std::exit(3);
     }
     std::fseek(file, 0, SEEK_END);
-    const long size = std::ftell(file);
+    FileBytes read;
+    read.size = static_cast<std::size_t>(std::ftell(file));
     std::rewind(file);
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    if (std::fread(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
+    read.bytes.reset(new char[read.size + 1]);
+    if (std::fread(read.bytes.get(), 1, read.size, file) != read.size) {
         std::exit(3);
     }
+    read.bytes[read.size] = '\0';
     std::fclose(file);
-    return bytes;
+    return read;
 }
 
 GLuint Program(const std::string& directory, const char* name) {
     const GLuint program = glCreateProgram();
-    for (const auto& [suffix, kind] : {std::pair{".vs", GL_VERTEX_SHADER},
-                                       std::pair{".fs", GL_FRAGMENT_SHADER}}) {
-        const std::string source = ReadWhole(directory + "/shaders/" + name + suffix);
+    for (const auto& [suffix, kind] :
+         {std::pair{".vs", GL_VERTEX_SHADER}, std::pair{".fs", GL_FRAGMENT_SHADER}}) {
+        const FileBytes source = ReadWhole(directory + "/shaders/" + name + suffix);
         const GLuint shader = glCreateShader(kind);
-        const char* text = source.c_str();
+        const char* text = source.bytes.get();
         glShaderSource(shader, 1, &text, nullptr);
         glCompileShader(shader);
         glAttachShader(program, shader);
@@ -264,18 +277,47 @@ GLuint Program(const std::string& directory, const char* name) {
     return program;
 }
 
-// The floor: the same window, the same files read, the same programs built, as many bytes
-// uploaded into as many buffers and textures of the same sizes (from one scratch buffer: the floor
-// has nothing to decode), and one frame of the two passes.
+// The floor: the same window, the same files read, the same programs built, the same bytes
+// uploaded into as many buffers and textures (taken ready-decoded from the benchmark's memory
+// file), and one frame of the two passes.
 void FloorStartup(Report& report, int argc, char** argv) {
     report.Add("main", Now());
+    // The engine's decoded bytes, mapped and paged in before the floor's own work begins: this
+    // stands in for the decoding the floor skips, and its time is taken out of the figure.
+    std::uint64_t start = Now();
+    int dataFd = -1;
+    std::vector<double> pv;
+    struct Model {
+        std::vector<double> fields;
+    };
+    std::vector<Model> models;
+    for (int i = 3; i < argc; ++i) {
+        if (std::strncmp(argv[i], "data=", 5) == 0) {
+            dataFd = std::atoi(argv[i] + 5);
+        } else if (std::strncmp(argv[i], "pv=", 3) == 0) {
+            pv = ParseNumbers(argv[i] + 3);
+        } else if (std::strncmp(argv[i], "model=", 6) == 0) {
+            models.push_back({ParseNumbers(argv[i] + 6)});
+        }
+    }
+    struct stat dataStat {};
+    if (dataFd < 0 || fstat(dataFd, &dataStat) != 0 || pv.size() != 16 || models.empty()) {
+        std::exit(4);
+    }
+    const auto dataSize = static_cast<std::size_t>(dataStat.st_size);
+    void* mapped = mmap(nullptr, dataSize, PROT_READ, MAP_PRIVATE | MAP_POPULATE, dataFd, 0);
+    if (mapped == MAP_FAILED) {
+        std::exit(4);
+    }
+    const auto* data = static_cast<const std::uint8_t*>(mapped);
+    report.Add("prepare", Now() - start);
     const std::string self = "/proc/self/exe";
     char path[4096];
     const ssize_t length = readlink(self.c_str(), path, sizeof path - 1);
     const std::string executable(path, static_cast<std::size_t>(length > 0 ? length : 0));
     const std::string content = executable.substr(0, executable.rfind('/')) + "/Content";
 
-    std::uint64_t start = Now();
+    start = Now();
     glfwInit();
     report.Add("init", Now() - start);
     bench::FloorScene scene;
@@ -294,8 +336,8 @@ void FloorStartup(Report& report, int argc, char** argv) {
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 800, 600, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                           scene.colourTexture, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scene.colourTexture,
+                           0);
     GLuint depthStencil = 0;
     glGenRenderbuffers(1, &depthStencil);
     glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
@@ -307,13 +349,16 @@ void FloorStartup(Report& report, int argc, char** argv) {
     scene.pvLocation = glGetUniformLocation(scene.sceneProgram, "PV");
     scene.modelMatLocation = glGetUniformLocation(scene.sceneProgram, "ModelMat");
     scene.screenProgram = Program(content, "flat");
-    const float quad[30] = {1, -1, 0, 1, 0, -1, 1, 0, 0, 1, -1, -1, 0, 0, 0,
-                            -1, 1, 0, 0, 1, 1,  -1, 0, 1, 0, 1,  1,  0, 1, 1};
+    const float quad[30] = {1,  -1, 0, 1, 0, -1, 1,  0, 0, 1, -1, -1, 0, 0, 0,
+                            -1, 1,  0, 0, 1, 1,  -1, 0, 1, 0, 1,  1,  0, 1, 1};
     GLuint quadBuffer = 0;
     glGenBuffers(1, &quadBuffer);
     glBindBuffer(GL_ARRAY_BUFFER, quadBuffer);
     glBufferData(GL_ARRAY_BUFFER, sizeof quad, quad, GL_STATIC_DRAW);
     scene.quadVao = bench::FloorVertexArray(quadBuffer);
+    for (int k = 0; k < 16; ++k) {
+        scene.pv[k] = static_cast<float>(pv[static_cast<std::size_t>(k)]);
+    }
     report.Add("open_end", Now());
 
     // The files the engine reads while it builds the level, each once into one buffer.
@@ -325,60 +370,45 @@ void FloorStartup(Report& report, int argc, char** argv) {
           "models/level/0.obj", "models/level/0.png", "models/monsters/parasite/tris.md2",
           "models/monsters/parasite/skin.pcx", "models/monsters/tank/tris.md2",
           "models/monsters/tank/skin.pcx"}) {
-        fileBytes += ReadWhole(content + "/" + asset).size();
+        fileBytes += ReadWhole(content + "/" + asset).size;
     }
     report.Add("read", Now() - start);
 
     start = Now();
-    std::vector<float> pv;
-    std::size_t scratchBytes = 0;
-    struct Item {
-        std::vector<float> fields;
-    };
-    std::vector<Item> models;
-    for (int i = 3; i < argc; ++i) {
-        if (std::strncmp(argv[i], "pv=", 3) == 0) {
-            pv = ParseFloats(argv[i] + 3);
-        } else if (std::strncmp(argv[i], "model=", 6) == 0) {
-            models.push_back({ParseFloats(argv[i] + 6)});
-            const std::vector<float>& f = models.back().fields;
-            scratchBytes = std::max({scratchBytes, static_cast<std::size_t>(f[0]),
-                                     static_cast<std::size_t>(f[2] * f[3] * f[4])});
-        }
-    }
-    if (pv.size() != 16 || models.empty()) {
-        std::exit(4);
-    }
-    std::memcpy(scene.pv, pv.data(), sizeof scene.pv);
-    const std::unique_ptr<std::uint8_t[]> scratch(new std::uint8_t[scratchBytes]);
-    std::memset(scratch.get(), 0x5a, scratchBytes);
-    for (const Item& model : models) {
-        const std::vector<float>& f = model.fields;
-        bench::FloorDraw draw;
+    for (const Model& model : models) {
+        const std::vector<double>& f = model.fields;
         const auto frameBytes = static_cast<GLsizeiptr>(f[0]);
-        GLuint first = 0;
-        for (int frame = 0; frame < static_cast<int>(f[1]); ++frame) {
+        const auto frames = static_cast<std::size_t>(f[1]);
+        const auto drawn = static_cast<std::size_t>(f[2]);
+        const std::uint8_t* frameData = data + static_cast<std::size_t>(f[3]);
+        bench::FloorDraw draw;
+        for (std::size_t frame = 0; frame < frames; ++frame) {
             GLuint buffer = 0;
             glGenBuffers(1, &buffer);
             glBindBuffer(GL_ARRAY_BUFFER, buffer);
-            glBufferData(GL_ARRAY_BUFFER, frameBytes, scratch.get(), GL_STATIC_DRAW);
-            first = frame == 0 ? buffer : first;
+            glBufferData(GL_ARRAY_BUFFER, frameBytes, frameData + frame * frameBytes,
+                         GL_STATIC_DRAW);
+            if (frame == drawn) {
+                draw.vao = bench::FloorVertexArray(buffer);
+            }
         }
-        draw.vao = bench::FloorVertexArray(first);
         draw.vertexCount = static_cast<GLsizei>(frameBytes / 20);
         glGenTextures(1, &draw.texture);
         glBindTexture(GL_TEXTURE_2D, draw.texture);
-        const GLenum format = f[4] == 4.0f ? GL_RGBA : GL_RGB;
+        const GLenum format = f[6] == 4.0 ? GL_RGBA : GL_RGB;
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), static_cast<GLsizei>(f[2]),
-                     static_cast<GLsizei>(f[3]), 0, format, GL_UNSIGNED_BYTE, scratch.get());
+        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), static_cast<GLsizei>(f[4]),
+                     static_cast<GLsizei>(f[5]), 0, format, GL_UNSIGNED_BYTE,
+                     data + static_cast<std::size_t>(f[7]));
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glGenerateMipmap(GL_TEXTURE_2D);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        std::memcpy(draw.modelMatrix, f.data() + 5, sizeof draw.modelMatrix);
+        for (int k = 0; k < 16; ++k) {
+            draw.modelMatrix[k] = static_cast<float>(f[8 + static_cast<std::size_t>(k)]);
+        }
         scene.draws.push_back(draw);
     }
     report.Add("upload", Now() - start);
