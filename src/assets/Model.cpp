@@ -94,13 +94,13 @@ void Model::Load(const std::string& assetPath) {
             animations[name];
         }
     }
-    for (const auto& [name, frames] : pendingFrames) {
+    for (auto& [name, frames] : pendingFrames) {
         if (frames.empty()) {
             continue;
         }
         std::vector<GLuint>& buffers = animations[name];
         buffers.reserve(frames.size());
-        for (const Frame& frame : frames) {
+        for (Frame& frame : frames) {
             GLuint buffer = 0;
             glGenBuffers(1, &buffer);
             glBindBuffer(GL_ARRAY_BUFFER, buffer);
@@ -108,6 +108,10 @@ void Model::Load(const std::string& assetPath) {
                          frame.data(), GL_STATIC_DRAW);
             buffers.push_back(buffer);
             vertexCount = static_cast<std::int32_t>(frame.size() / 5);
+            // Each frame is released as soon as GL holds its copy, not at the end: the memory,
+            // already paged in, then serves the driver's next copies and the next model's frames
+            // instead of fresh pages.
+            Frame().swap(frame);
         }
     }
     pendingFrames.clear();
