@@ -31,6 +31,7 @@
 #include <memory>
 #include <string>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -433,6 +434,10 @@ int main(int argc, char** argv) {
     } else {
         FloorStartup(report, argc, argv);
     }
+    // Pages first touched by the process, a measure of the fresh memory start-up needed.
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    report.Add("page_faults", static_cast<std::uint64_t>(usage.ru_minflt));
     const int fd = std::atoi(argv[1]);
     const ssize_t written = write(fd, report.text.data(), report.text.size());
     close(fd);
