@@ -469,7 +469,7 @@ std::map<std::string, double> RunProbe(const std::string& mode,
         }
     }
     for (const char* key : {"main", "init", "window", "open_end", "build_start", "build_end",
-                            "read", "upload", "frame_end"}) {
+                            "read", "upload", "frame_end", "page_faults"}) {
         if (values.count(key) == 0) {
             Fail("the start-up probe (%s) did not report %s: %s\n", mode.c_str(), key,
                  report.c_str());
@@ -491,6 +491,7 @@ std::map<std::string, double> RunProbe(const std::string& mode,
         {"decoding", ms(build - values["read"] - values["upload"])},
         {"upload", ms(values["upload"])},
         {"first_frame", ms(values["frame_end"] - values["build_end"])},
+        {"pages_touched", values["page_faults"]},
     };
 }
 
@@ -506,7 +507,7 @@ void Startup(benchmark::State& state, const std::string& mode) {
     }
     for (const auto& [name, sum] : sums) {
         if (name != "total") {
-            state.counters[name + "_ms"] =
+            state.counters[name == "pages_touched" ? name : name + "_ms"] =
                 benchmark::Counter(sum, benchmark::Counter::kAvgIterations);
         }
     }

@@ -81,7 +81,10 @@ def print_tables(runs):
         clock = "wall clock" if group in WALL_CLOCK_GROUPS else "CPU time"
         print(f"\n{HEADINGS[group]} [median of the repetitions, {clock}]")
         print(f"{'input':40} {'implementation':24} {'median':>11} {'MB/s':>9} {'x ours':>7}")
-        for case, impls in groups[group].items():
+        # Inputs in a fixed order (the runs come interleaved at random): each warm input, then
+        # its cold variant.
+        for case, impls in sorted(groups[group].items(),
+                                  key=lambda kv: (kv[0].removesuffix("-cold"), kv[0])):
             ours = impls.get("ours")
             first = True
             for impl, run in sorted(impls.items(), key=lambda kv: (kv[0] != "ours", kv[0])):
@@ -105,9 +108,10 @@ def print_tables(runs):
                 print("  where the time goes (ms, mean of the samples):")
                 phases = ["exec_to_main", "window_context", "gl_setup_shaders", "file_reading",
                           "decoding", "upload", "first_frame"]
-                print(f"  {'':22}" + "".join(f"{p:>17}" for p in phases))
-                for impl, run in impls.items():
-                    print(f"  {impl:22}" + "".join(f"{run.get(p + '_ms', 0):17.2f}" for p in phases))
+                print(f"  {'':22}" + "".join(f"{p:>17}" for p in phases) + f"{'pages touched':>15}")
+                for impl, run in sorted(impls.items(), key=lambda kv: kv[0] != "ours"):
+                    print(f"  {impl:22}" + "".join(f"{run.get(p + '_ms', 0):17.2f}" for p in phases)
+                          + f"{run.get('pages_touched', 0):15.0f}")
     if "Memory" in groups:
         print("\nGPU buffer memory per model, and decoded data left on the CPU after upload")
         print(f"{'model':40} {'buffers':>8} {'GPU bytes':>12} {'expected':>12} "
