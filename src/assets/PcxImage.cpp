@@ -102,7 +102,7 @@ std::size_t DecodeScanLines(const std::uint8_t* bytes, std::size_t size, const S
                     return 0;
                 }
                 const std::uint8_t code = bytes[position];
-                const std::uint32_t isRun = (code & RunFlags) == RunFlags ? 1u : 0u;
+                const std::uint32_t isRun = code >= RunFlags ? 1u : 0u; // both top bits set
                 // A literal is a run of one of the code byte itself. Computed rather than chosen:
                 // with noisy pixels runs and literals alternate at random, and a mispredicted
                 // branch costs more than this arithmetic.
