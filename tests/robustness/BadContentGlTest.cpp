@@ -269,15 +269,8 @@ void AddObjCases(std::vector<Case>& cases) {
         cases.push_back(
             {"obj " + std::move(name), LevelMesh, std::move(mutate), ShaderLogs, outcome});
     };
-    add("empty", Keep(0), Outcome::Unusable);
     add("cut inside the first line", Keep(20), Outcome::Unusable);
     add("cut in the middle of a number", Keep(4000), Outcome::Unusable);
-    add("cut half way", Rewrite([](std::string file) {
-            file.resize(file.size() / 2);
-            return file;
-        }),
-        Outcome::Usable);
-    add("noise", Noise(), Outcome::Unusable);
     add("index 0", Append("f 0/1/1 1/1/1 2/1/1\n"), Outcome::Usable);
     add("negative indices", Append("f -1/-1/-1 -2/-2/-2 -3/-3/-3\n"), Outcome::Usable);
     add("indices past the end", Append("f 1/1/1 2/2/2 99999/1/1\nf 1/99999/1 2/2/2 3/3/3\n"),
@@ -325,7 +318,6 @@ void AddMd2Cases(std::vector<Case>& cases) {
         cases.push_back({"md2 " + std::move(name), asset, std::move(mutate),
                          ShaderLogs + std::move(printed), outcome});
     };
-    add("empty", Parasite, Keep(0), "MD2 File is not valid\n", Outcome::Unusable);
     add("cut in the magic", Parasite, Keep(3), "MD2 File is not valid\n", Outcome::Unusable);
     add("cut inside the header", Parasite, Keep(40),
         Md2Rejected("the file ends inside the 68-byte header"), Outcome::Unusable);
@@ -337,7 +329,6 @@ void AddMd2Cases(std::vector<Case>& cases) {
         Md2Rejected("the frame block reaches outside the file"), Outcome::Unusable);
     add("one byte short", Gunner, Drop(1), Md2Rejected("the frame block reaches outside the file"),
         Outcome::Unusable);
-    add("noise", Parasite, Noise(), "MD2 File is not valid\n", Outcome::Unusable);
     add("version 7", Tank, Put32(4, 7), "MD2 version not supported\n", Outcome::Unusable);
 
     // Every count and every offset, hostile in turn. The file is about 320 KiB, so 1 << 20 lies
@@ -405,6 +396,8 @@ void AddMd2Cases(std::vector<Case>& cases) {
         {"frame offset past the end", FrameOffset, 1 << 20, frames, Outcome::Unusable},
         {"skin width 0", SkinWidth, 0, Md2Rejected("the skin width or height is not positive"),
          Outcome::Unusable},
+        {"skin height 0", SkinWidth + 4, 0, Md2Rejected("the skin width or height is not positive"),
+         Outcome::Unusable},
     };
     for (const auto& field : fields) {
         add(field.field, Parasite, Put32(field.at, field.value), field.printed, field.outcome);
@@ -459,8 +452,6 @@ void AddPcxCases(std::vector<Case>& cases) {
         cases.push_back({"pcx " + std::move(name), GunnerSkin, std::move(mutate),
                          ShaderLogs + std::move(printed), outcome});
     };
-    add("empty", Keep(0), PcxRejected("the file is shorter than its 128-byte header."),
-        Outcome::Unusable);
     add("cut inside the header", Keep(100),
         PcxRejected("the file is shorter than its 128-byte header."), Outcome::Unusable);
     add("cut early in the scan lines", Keep(1128),
@@ -511,7 +502,6 @@ void AddPcxCases(std::vector<Case>& cases) {
             return file;
         }),
         "", Outcome::Usable);
-    add("noise", Noise(), PcxRejected("Ymax is below Ymin in the header."), Outcome::Unusable);
 }
 
 void AddPngCases(std::vector<Case>& cases) {
@@ -522,7 +512,6 @@ void AddPngCases(std::vector<Case>& cases) {
     const std::string notPng = "Requested texture at {path} is not a valid PNG file.\n";
     const std::string libpng = "weird error of some kind in LibPNG.\n";
     const std::string unknown = "png image was an unknown format\n";
-    add("empty", Keep(0), notPng, Outcome::Unusable);
     add("cut in the signature", Keep(5), notPng, Outcome::Unusable);
     add("cut inside the header chunk", Keep(20), libpng, Outcome::Unusable);
     add("cut inside the image data", Rewrite([](std::string file) {
@@ -532,7 +521,6 @@ void AddPngCases(std::vector<Case>& cases) {
         libpng, Outcome::Unusable);
     // The end chunk is never read: the image is complete without it.
     add("cut before the end chunk", Drop(12), "", Outcome::Usable);
-    add("noise", Noise(), notPng, Outcome::Unusable);
     add("text", Replace("this is not a picture\n"), notPng, Outcome::Unusable);
     add("bad CRC in the image data", Rewrite([](std::string file) {
             const std::size_t idat = FindChunk(file, "IDAT");
@@ -551,22 +539,42 @@ void AddPngCases(std::vector<Case>& cases) {
         Outcome::Unusable);
 }
 
-void AddTruncatedSkins(std::vector<Case>& cases) {
-    // The other two skins, cut and scrambled, so that every texture of the scene has been broken.
-    for (const std::string& skin : {ParasiteSkin, TankSkin}) {
-        cases.push_back({"pcx empty " + skin, skin, Keep(0),
-                         ShaderLogs + PcxRejected("the file is shorter than its 128-byte header."),
-                         Outcome::Unusable});
-        cases.push_back({"pcx half " + skin, skin, Rewrite([](std::string file) {
-                             file.resize(file.size() / 2);
-                             return file;
-                         }),
-                         ShaderLogs + PcxRejected("the file ends inside the scan lines."),
-                         Outcome::Unusable});
+// Every model and texture file of the scene empty, cut in half and replaced by noise.
+void AddEveryAsset(std::vector<Case>& cases) {
+    struct Printed {
+        std::string asset;
+        std::string empty;
+        std::string half;
+        std::string noise;
+        Outcome halfOutcome;
+    };
+    const std::string notPng = "Requested texture at {path} is not a valid PNG file.\n";
+    std::vector<Printed> assets = {
+        // Lines outside the subset are skipped without a word; half the faces still draw.
+        {LevelMesh, "", "", "", Outcome::Usable},
+        {LevelTexture, notPng, "weird error of some kind in LibPNG.\n", notPng, Outcome::Unusable},
+    };
+    for (const std::string& model : {Gunner, Parasite, Tank}) {
+        assets.push_back({model, "MD2 File is not valid\n",
+                          Md2Rejected("the frame block reaches outside the file"),
+                          "MD2 File is not valid\n", Outcome::Unusable});
     }
-    for (const std::string& model : {Gunner, Tank}) {
-        cases.push_back({"md2 noise " + model, model, Noise(),
-                         ShaderLogs + "MD2 File is not valid\n", Outcome::Unusable});
+    for (const std::string& skin : {GunnerSkin, ParasiteSkin, TankSkin}) {
+        // The noise is the same for every file, and so is its header's first complaint.
+        assets.push_back({skin, PcxRejected("the file is shorter than its 128-byte header."),
+                          PcxRejected("the file ends inside the scan lines."),
+                          PcxRejected("Ymax is below Ymin in the header."), Outcome::Unusable});
+    }
+    const Mutation half = Rewrite([](std::string file) {
+        file.resize(file.size() / 2);
+        return file;
+    });
+    for (const Printed& a : assets) {
+        cases.push_back(
+            {"empty " + a.asset, a.asset, Keep(0), ShaderLogs + a.empty, Outcome::Unusable});
+        cases.push_back({"half " + a.asset, a.asset, half, ShaderLogs + a.half, a.halfOutcome});
+        cases.push_back(
+            {"noise " + a.asset, a.asset, Noise(), ShaderLogs + a.noise, Outcome::Unusable});
     }
 }
 
@@ -629,7 +637,7 @@ std::vector<Case> AllCases() {
     AddMd2Cases(cases);
     AddPcxCases(cases);
     AddPngCases(cases);
-    AddTruncatedSkins(cases);
+    AddEveryAsset(cases);
     AddShaderCases(cases);
     AddWholeFolder(cases);
     return cases;
