@@ -2,7 +2,6 @@
 
 #include <glm/geometric.hpp>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -54,10 +53,17 @@ void PathfindingNode::PropagateCost() {
     visited = true;
 
     // The sorted order is kept on purpose: the next search relaxes and expands in this order, so
-    // the route a click produces depends on the clicks before it.
-    std::stable_sort(
-        connections.begin(), connections.end(),
-        [](const PathfindingNode* a, const PathfindingNode* b) { return a->cost < b->cost; });
+    // the route a click produces depends on the clicks before it. A stable insertion sort by cost
+    // (an entry moves only past strictly dearer ones): the lists are short, and unlike
+    // std::stable_sort it takes no temporary buffer, so the search allocates nothing but its path.
+    for (std::size_t i = 1; i < connections.size(); ++i) {
+        PathfindingNode* const moving = connections[i];
+        std::size_t j = i;
+        for (; j > 0 && moving->cost < connections[j - 1]->cost; --j) {
+            connections[j] = connections[j - 1];
+        }
+        connections[j] = moving;
+    }
     // Expanding a neighbour can re-enter this node, but then only to read this list, never to
     // change it (this node is already visited), so iterating it here stays valid.
     for (PathfindingNode* con : connections) {
