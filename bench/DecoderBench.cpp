@@ -135,6 +135,8 @@ void Register(const std::string& name, std::size_t bytesPerIteration, double fra
         state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                                 static_cast<std::int64_t>(bytesPerIteration));
         state.counters["frames"] = frames;
+        // Per iteration, so that the table divides it by the CPU time of the same median.
+        state.counters["bytes"] = static_cast<double>(bytesPerIteration);
     })->Unit(benchmark::kMillisecond);
 }
 

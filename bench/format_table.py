@@ -89,11 +89,9 @@ def print_tables(runs):
             first = True
             for impl, run in sorted(impls.items(), key=lambda kv: (kv[0] != "ours", kv[0])):
                 t = time_ms(run)
-                rate = run.get("bytes_per_second")
-                if rate and group not in WALL_CLOCK_GROUPS:
-                    # Google Benchmark divides by the wall clock; the table's times are CPU time.
-                    wall = run["real_time"] * UNIT_TO_MS[run["time_unit"]]
-                    rate *= wall / (run["cpu_time"] * UNIT_TO_MS[run["time_unit"]])
+                # Bytes per iteration over the time shown (per frame for MD2, as its bytes are).
+                frames = run.get("frames", 0) if run.get("frames", 0) > 1 else 1
+                rate = run["bytes"] / frames / (t / 1e3) if run.get("bytes") else None
                 rate_text = f"{rate / 1e6:9.1f}" if rate else f"{'-':>9}"
                 ratio = f"{t / time_ms(ours):7.2f}" if ours else f"{'-':>7}"
                 extra = ""
