@@ -12,8 +12,9 @@
 
 namespace {
 
-// Reads the whole file into `bytes`; false when it cannot be opened. The size on disk is only a
-// hint for the first read: the bytes read are what counts.
+// Reads the whole file into `bytes`; false when it cannot be opened or read (a directory opens on
+// some platforms but does not read). The size on disk is only a hint for the first read: the bytes
+// read are what counts.
 bool ReadWholeFile(const std::string& fullPath, std::vector<std::uint8_t>& bytes) {
     std::FILE* file = std::fopen(fullPath.c_str(), "rb");
     if (file == nullptr) {
@@ -27,13 +28,14 @@ bool ReadWholeFile(const std::string& fullPath, std::vector<std::uint8_t>& bytes
     for (;;) {
         used += std::fread(bytes.data() + used, 1, bytes.size() - used, file);
         if (used < bytes.size()) {
-            break; // the end of the file, or a read error: keep what was read
+            break; // the end of the file, or a read error
         }
         bytes.resize(bytes.size() * 2);
     }
+    const bool readWell = std::ferror(file) == 0;
     std::fclose(file);
     bytes.resize(used);
-    return true;
+    return readWell;
 }
 
 // The largest width or height the decoders accept: what GL can hold, and never more than their

@@ -249,18 +249,12 @@ void AddMissing(std::vector<Case>& cases) {
         cases.push_back({"missing " + asset, asset, Remove(), ShaderLogs + MissingMessage(asset),
                          Outcome::Unusable});
     }
-    // A directory where a file should be opens on this platform but reads nothing: the model
-    // loaders take it for a missing file, the texture decoders for an empty one.
-    for (const std::string& model : {LevelMesh, Gunner}) {
-        cases.push_back({"directory " + model, model, Directory(),
-                         ShaderLogs + MissingMessage(model), Outcome::Unusable});
+    // A directory where a file should be opens on this platform but does not read: the loaders
+    // take it for a file they cannot have.
+    for (const std::string& asset : {LevelMesh, LevelTexture, Gunner, TankSkin}) {
+        cases.push_back({"directory " + asset, asset, Directory(),
+                         ShaderLogs + MissingMessage(asset), Outcome::Unusable});
     }
-    cases.push_back({"directory " + LevelTexture, LevelTexture, Directory(),
-                     ShaderLogs + "Requested texture at {path} is not a valid PNG file.\n",
-                     Outcome::Unusable});
-    cases.push_back({"directory " + TankSkin, TankSkin, Directory(),
-                     ShaderLogs + PcxRejected("the file is shorter than its 128-byte header."),
-                     Outcome::Unusable});
 }
 
 void AddObjCases(std::vector<Case>& cases) {
