@@ -32,7 +32,7 @@ fail_case() {
 }
 
 # Writes bytes given as printf escapes at an offset of a file, in place.
-patch() { printf "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
+put_bytes() { printf "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
 
 # Share of the screenshot, in percent, that is the clear colour (0.4, 0, 0.7) = (102, 0, 178).
 clear_percent() {
@@ -123,9 +123,9 @@ run_case scene-shader-missing 'rm shaders/fullbright.fs' \
     "$(unreadable fullbright.fs)\n\n\n" no
 run_case screen-shader-does-not-compile 'printf "\nthis is not GLSL\n" >>shaders/flat.vs' \
     '\n\n\n@LOG@' no
-run_case hostile-md2-triangle-count 'patch models/monsters/parasite/tris.md2 32 "\xff\xff\xff\x7f"' \
+run_case hostile-md2-triangle-count 'put_bytes models/monsters/parasite/tris.md2 32 "\xff\xff\xff\x7f"' \
     "${logs}MD2 file %C/models/monsters/parasite/tris.md2 rejected: the triangle block reaches outside the file\n" yes
-run_case hostile-pcx-xmin-past-xmax 'patch models/monsters/gunner/skin.pcx 4 "\x2c\x01"' \
+run_case hostile-pcx-xmin-past-xmax 'put_bytes models/monsters/gunner/skin.pcx 4 "\x2c\x01"' \
     "${logs}Rejected PCX file %C/models/monsters/gunner/skin.pcx: Xmax is below Xmin in the header.\n" yes
 run_case hostile-png-million-square \
     'printf "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x0f\x42\x40\x00\x0f\x42\x40\x08\x06\x00\x00\x00\x5c\x6d\x38\x7d" >models/level/0.png' \
