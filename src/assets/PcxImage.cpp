@@ -91,10 +91,14 @@ std::size_t DecodeScanLines(const std::uint8_t* bytes, std::size_t size, const S
     std::size_t position = PcxImage::HeaderBytes;
     std::uint32_t count = 0;
     const std::uint8_t* colour = colours[0].data();
+    // Copies: the pixel stores could alias `lines`, which would make the compiler read it again
+    // after every run.
+    const std::uint32_t width = lines.width;
+    const std::uint32_t bytesPerLine = lines.bytesPerLine;
     for (std::uint32_t y = 0; y < lines.height; ++y) {
-        std::uint8_t* const row = out + std::size_t{y} * lines.width * 3;
+        std::uint8_t* const row = out + std::size_t{y} * width * 3;
         std::uint32_t x = 0;
-        while (x < lines.bytesPerLine) {
+        while (x < bytesPerLine) {
             if (count == 0) {
                 // The value byte may be missing only at the very end of the data.
                 if (position + 1 >= size &&
@@ -113,10 +117,10 @@ std::size_t DecodeScanLines(const std::uint8_t* bytes, std::size_t size, const S
                     continue; // a run of length 0 produces nothing (an 8-bit counter would wrap)
                 }
             }
-            const std::uint32_t taken = std::min(count, lines.bytesPerLine - x);
+            const std::uint32_t taken = std::min(count, bytesPerLine - x);
             // Bytes at x >= width only pad the scan line: decoded, then dropped.
-            if (x < lines.width) {
-                const std::uint32_t kept = std::min(taken, lines.width - x);
+            if (x < width) {
+                const std::uint32_t kept = std::min(taken, width - x);
                 FillRun(row + std::size_t{x} * 3, kept, colour);
             }
             x += taken;
