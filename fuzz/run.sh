@@ -41,10 +41,14 @@ for target in "${targets[@]}"; do
     name=${name,,}
     corpus=$work/$name
     mkdir -p "$corpus"
-    if [ -d "$root/fuzz/corpus/$name" ]; then
-        cp -R "$root/fuzz/corpus/$name/." "$corpus/"
-    else
-        echo "note: no seed corpus fuzz/corpus/$name/, starting from nothing"
+    # Seeds: the corpus, and every input that ever crashed a decoder (kept as regression files).
+    for seeds in "$root/fuzz/corpus/$name" "$root/tests/data/regressions/$name"; do
+        if [ -d "$seeds" ]; then
+            cp -R "$seeds/." "$corpus/"
+        fi
+    done
+    if [ -z "$(ls -A "$corpus")" ]; then
+        echo "note: no seeds in fuzz/corpus/$name/ or tests/data/regressions/$name/, starting from nothing"
     fi
     echo "== $target: ${seconds}s from $(find "$corpus" -type f | wc -l) seeds"
     # -close_fd_mask=3 silences what the code under test prints (libpng writes its warnings to

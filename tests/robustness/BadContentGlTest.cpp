@@ -202,6 +202,7 @@ std::string MillionSquarePng() {
 enum class Outcome {
     Usable,   // a model with triangles to draw, or a texture with an image
     Unusable, // a model with nothing to draw, or a texture without an image
+    Either,   // not asserted: a replayed regression file, whose result is whatever it is
 };
 
 struct Case {
@@ -210,7 +211,7 @@ struct Case {
     Mutation mutate;
     // The whole console text of the start-up loads, exact. "{path}" stands for the broken asset's
     // full path and "{content}" for the Content directory; "{log}" for a driver's compile or link
-    // log that reports an error (its wording is the driver's).
+    // log that reports an error (its wording is the driver's). "{any}" alone: not asserted.
     std::string printed;
     Outcome outcome;
 };
@@ -624,6 +625,25 @@ void AddWholeFolder(std::vector<Case>& cases) {
                      Outcome::Unusable});
 }
 
+// Any input that once crashed a decoder is kept in tests/data/regressions/<obj|md2|pcx|png>/ and
+// replayed here in place of the scene's file of that kind (fuzz/run.sh seeds the fuzzers with the
+// same files). What it prints is not fixed; that it loads without harm and the frame is drawn is.
+void AddRegressionFiles(std::vector<Case>& cases) {
+    const std::pair<const char*, std::string> kinds[] = {
+        {"obj", LevelMesh}, {"md2", Parasite}, {"pcx", GunnerSkin}, {"png", LevelTexture}};
+    for (const auto& [kind, asset] : kinds) {
+        const fs::path directory = fs::path(TEST_DATA_DIR) / "regressions" / kind;
+        if (!fs::is_directory(directory)) {
+            continue;
+        }
+        for (const auto& entry : fs::directory_iterator(directory)) {
+            cases.push_back(
+                {"regression " + std::string(kind) + " " + entry.path().filename().string(), asset,
+                 Replace(ReadFile(entry.path())), "{any}", Outcome::Either});
+        }
+    }
+}
+
 std::vector<Case> AllCases() {
     std::vector<Case> cases;
     AddMissing(cases);
@@ -634,6 +654,7 @@ std::vector<Case> AllCases() {
     AddEveryAsset(cases);
     AddShaderCases(cases);
     AddWholeFolder(cases);
+    AddRegressionFiles(cases);
     return cases;
 }
 
@@ -801,7 +822,7 @@ TEST_P(BadContent, LoadsWhatItCanSaysWhatItCannotAndDraws) {
     const std::string printed = testing::internal::GetCapturedStdout();
     const std::string expected =
         Substitute(Substitute(c.printed, "{path}", broken.string()), "{content}", content.string());
-    EXPECT_TRUE(std::regex_match(printed, ExpectedPattern(expected)))
+    EXPECT_TRUE(c.printed == "{any}" || std::regex_match(printed, ExpectedPattern(expected)))
         << "printed:\n[" << printed << "]\nexpected:\n[" << expected << "]";
 
     // The broken asset, then every other asset of the scene.
@@ -810,7 +831,9 @@ TEST_P(BadContent, LoadsWhatItCanSaysWhatItCannotAndDraws) {
         SCOPED_TRACE(modelPath);
         Model* model = engine.modelCache.Get(modelPath);
         if (modelPath == c.asset) {
-            EXPECT_EQ(ModelUsable(*model), c.outcome == Outcome::Usable);
+            if (c.outcome != Outcome::Either) {
+                EXPECT_EQ(ModelUsable(*model), c.outcome == Outcome::Usable);
+            }
         } else if (!c.asset.empty()) {
             EXPECT_TRUE(ModelUsable(*model));
         }
@@ -818,7 +841,9 @@ TEST_P(BadContent, LoadsWhatItCanSaysWhatItCannotAndDraws) {
     for (const Texture* texture : engine.textureCache.textures) {
         SCOPED_TRACE(texture->path);
         if (texture->path == c.asset) {
-            EXPECT_EQ(TextureUsable(*texture), c.outcome == Outcome::Usable);
+            if (c.outcome != Outcome::Either) {
+                EXPECT_EQ(TextureUsable(*texture), c.outcome == Outcome::Usable);
+            }
         } else if (texture->path.find("models/") == 0) {
             EXPECT_TRUE(TextureUsable(*texture));
         }
@@ -845,7 +870,9 @@ TEST_P(BadContent, LoadsWhatItCanSaysWhatItCannotAndDraws) {
     if (!brokenProgram) {
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
+    // A replayed level mesh may be anything, placed anywhere.
     const bool levelShows = ModelUsable(*engine.modelCache.Get(LevelMesh)) &&
+                            !(c.asset == LevelMesh && c.outcome == Outcome::Either) &&
                             (!IsShader(c.asset) || c.asset.find("flat") != std::string::npos);
     if (levelShows) {
         EXPECT_GT(scene.SceneCoverage(), 0.5) << "the offscreen picture is mostly clear colour";
