@@ -24,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -801,7 +802,7 @@ class BadContent : public testing::TestWithParam<Case> {};
 TEST_P(BadContent, LoadsWhatItCanSaysWhatItCannotAndDraws) {
     const Case& c = GetParam();
     const fs::path generated = GeneratedContent();
-    OpenTestWindow();
+    ASSERT_NE(OpenTestWindow().window, nullptr);
     ASSERT_TRUE(fs::exists(generated / LevelMesh))
         << "no generated content beside the test binary: build the content_models target";
 
@@ -836,6 +837,10 @@ TEST_P(BadContent, LoadsWhatItCanSaysWhatItCannotAndDraws) {
             }
         } else if (!c.asset.empty()) {
             EXPECT_TRUE(ModelUsable(*model));
+            ASSERT_NE(model->texture, nullptr);
+            if (skinPath != c.asset) {
+                EXPECT_TRUE(TextureUsable(*model->texture));
+            }
         }
     }
     for (const Texture* texture : engine.textureCache.textures) {
