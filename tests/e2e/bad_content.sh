@@ -64,9 +64,19 @@ run_case() {
         pid=""
         return
     fi
+    # The window shows before the content is loaded: where the level should show, wait (up to
+    # 20 s, for slow sanitized builds) for a picture that is not one flat colour.
+    local shot="" tries=1
+    [ "$level" = yes ] && tries=80
     sleep 0.5
-    local shot=ok
-    timeout 20 import -window "$window" "$case_dir/shot.png" 2>>"$case_dir/stderr" || shot=""
+    for _ in $(seq "$tries"); do
+        if timeout 20 import -window "$window" "$case_dir/shot.png" 2>>"$case_dir/stderr"; then
+            shot=taken
+            [ "$(convert "$case_dir/shot.png" -format '%[fx:standard_deviation>0.01]' info:)" = 1 ] &&
+                shot=drawn && break
+        fi
+        sleep 0.25
+    done
     xdotool key --window "$window" Escape 2>>"$case_dir/stderr" || true
     for _ in $(seq 200); do
         kill -0 "$pid" 2>/dev/null || break
@@ -95,8 +105,8 @@ run_case() {
         fail_case "$name" "standard output does not hold a driver log that names an error"
     elif [[ $want != *@LOG@* ]] && [ "$got" != "$want" ]; then
         fail_case "$name" "standard output is not the expected text: $(printf '%q' "$want")"
-    elif [ "$level" = yes ] && [ -z "$shot" ]; then
-        fail_case "$name" "no screenshot"
+    elif [ "$level" = yes ] && [ "$shot" != drawn ]; then
+        fail_case "$name" "no screenshot with anything drawn in it ($shot)"
     elif [ "$level" = yes ] && [ "$(clear_percent "$case_dir/shot.png")" -ge 50 ]; then
         fail_case "$name" "the window shows mostly the clear colour"
     else
