@@ -19,13 +19,16 @@ def load(paths):
     medians, singles = {}, {}
     for path in paths:
         with open(path) as f:
-            for run in json.load(f)["benchmarks"]:
-                name = "/".join(p for p in run["run_name"].split("/") if not NOISE.match(p))
-                if run.get("run_type") == "aggregate":
-                    if run.get("aggregate_name") == "median":
-                        medians[name] = run
-                else:
-                    singles.setdefault(name, run)
+            text = f.read()
+        if not text.strip():
+            continue  # a filter that matched nothing in that binary leaves an empty file
+        for run in json.loads(text)["benchmarks"]:
+            name = "/".join(p for p in run["run_name"].split("/") if not NOISE.match(p))
+            if run.get("run_type") == "aggregate":
+                if run.get("aggregate_name") == "median":
+                    medians[name] = run
+            else:
+                singles.setdefault(name, run)
     return {**singles, **medians}
 
 
