@@ -122,7 +122,7 @@ std::vector<Input> PcxInputs() {
 using Decode = std::function<void()>;
 
 void Register(const std::string& name, std::size_t bytesPerIteration, double frames, bool cold,
-              Decode decode) {
+              Decode decode, double peerUlps = -1.0) {
     benchmark::RegisterBenchmark(name.c_str(), [=](benchmark::State& state) {
         for (auto _ : state) {
             if (cold) {
@@ -137,6 +137,9 @@ void Register(const std::string& name, std::size_t bytesPerIteration, double fra
         state.counters["frames"] = frames;
         // Per iteration, so that the table divides it by the CPU time of the same median.
         state.counters["bytes"] = static_cast<double>(bytesPerIteration);
+        if (peerUlps >= 0.0) {
+            state.counters["max_ulps_from_ours"] = peerUlps;
+        }
     })->Unit(benchmark::kMillisecond);
 }
 
@@ -198,8 +201,9 @@ std::vector<Corner> AssimpCorners(const aiScene* scene) {
 // last place a difference is a wrong number, not a rounding.
 constexpr std::uint32_t PeerFloatTolerance = 4;
 
-void CheckCorners(const std::string& what, const std::vector<float>& ours,
-                  const std::vector<Corner>& theirs) {
+// Returns the largest difference found, in units in the last place.
+std::uint32_t CheckCorners(const std::string& what, const std::vector<float>& ours,
+                           const std::vector<Corner>& theirs) {
     if (ours.size() != theirs.size() * 5) {
         Fail("%s: ours has %zu corners, the peer %zu\n", what.c_str(), ours.size() / 5,
              theirs.size());
@@ -217,6 +221,7 @@ void CheckCorners(const std::string& what, const std::vector<float>& ours,
             }
         }
     }
+    return worst;
 }
 
 void RegisterObj() {
@@ -229,8 +234,8 @@ void RegisterObj() {
                  ours.skipped.size());
         }
         bool ok = false;
-        CheckCorners("OBJ " + input.name + " vs tinyobjloader", ours.vertices,
-                     TinyObjCorners(input, ok));
+        const double tinyUlps = CheckCorners("OBJ " + input.name + " vs tinyobjloader",
+                                             ours.vertices, TinyObjCorners(input, ok));
         if (!ok) {
             Fail("OBJ %s: tinyobjloader failed\n", input.name.c_str());
         }
@@ -239,7 +244,8 @@ void RegisterObj() {
         if (scene == nullptr) {
             Fail("OBJ %s: Assimp failed: %s\n", input.name.c_str(), importer.GetErrorString());
         }
-        CheckCorners("OBJ " + input.name + " vs Assimp", ours.vertices, AssimpCorners(scene));
+        const double assimpUlps =
+            CheckCorners("OBJ " + input.name + " vs Assimp", ours.vertices, AssimpCorners(scene));
         importer.FreeScene();
 
         const Input* in = &input;
@@ -253,24 +259,30 @@ void RegisterObj() {
                 ObjFile file = ObjFile::Decode(in->bytes);
                 benchmark::DoNotOptimize(file.vertices.data());
             });
-            Register(prefix + "/tinyobjloader", size, 1, cold, [in] {
-                MemoryBuffer buffer(in->bytes);
-                std::istream stream(&buffer);
-                tinyobj::attrib_t attrib;
-                std::vector<tinyobj::shape_t> shapes;
-                std::vector<tinyobj::material_t> materials;
-                std::string warning;
-                std::string error;
-                tinyobj::LoadObj(&attrib, &shapes, &materials, &warning, &error, &stream, nullptr,
-                                 true, false);
-                benchmark::DoNotOptimize(attrib.vertices.data());
-            });
-            Register(prefix + "/assimp", size, 1, cold, [in] {
-                const aiScene* parsed =
-                    importer.ReadFileFromMemory(in->bytes.data(), in->bytes.size(), 0, "obj");
-                benchmark::DoNotOptimize(parsed);
-                importer.FreeScene();
-            });
+            Register(
+                prefix + "/tinyobjloader", size, 1, cold,
+                [in] {
+                    MemoryBuffer buffer(in->bytes);
+                    std::istream stream(&buffer);
+                    tinyobj::attrib_t attrib;
+                    std::vector<tinyobj::shape_t> shapes;
+                    std::vector<tinyobj::material_t> materials;
+                    std::string warning;
+                    std::string error;
+                    tinyobj::LoadObj(&attrib, &shapes, &materials, &warning, &error, &stream,
+                                     nullptr, true, false);
+                    benchmark::DoNotOptimize(attrib.vertices.data());
+                },
+                tinyUlps);
+            Register(
+                prefix + "/assimp", size, 1, cold,
+                [in] {
+                    const aiScene* parsed =
+                        importer.ReadFileFromMemory(in->bytes.data(), in->bytes.size(), 0, "obj");
+                    benchmark::DoNotOptimize(parsed);
+                    importer.FreeScene();
+                },
+                assimpUlps);
         }
     }
 }

@@ -98,6 +98,8 @@ def print_tables(runs):
                 rate_text = f"{rate / 1e6:9.1f}" if rate else f"{'-':>9}"
                 ratio = f"{t / time_ms(ours):7.2f}" if ours else f"{'-':>7}"
                 extra = ""
+                if "max_ulps_from_ours" in run:
+                    extra = f"   floats within {run['max_ulps_from_ours']:.0f} ulp of ours"
                 if group == "Search":
                     extra = f"   {t * 1e6 / run['nodes']:.1f} ns per node"
                 if group == "Frame" and "heap_allocations" in run:
