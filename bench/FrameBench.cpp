@@ -177,15 +177,14 @@ void EngineFrame(Engine& engine) {
     engine.display.renderer->DrawScreen();
 }
 
-// The buffer BindFrame would pick for a renderable's current animation and frame.
-GLuint FrameBuffer(const Renderable& renderable) {
+// The buffer BindFrame would pick for a renderable's current animation at frame `frame`.
+GLuint FrameBuffer(const Renderable& renderable, std::uint32_t frame) {
     const Model& model = *renderable.model;
     const auto found = model.animations.find(renderable.currentAnimation);
     if (found == model.animations.end()) {
         return model.animations.begin()->second.front();
     }
-    return renderable.currentFrame < found->second.size() ? found->second[renderable.currentFrame]
-                                                          : found->second.front();
+    return frame < found->second.size() ? found->second[frame] : found->second.front();
 }
 
 // The floor over the engine's own GL objects: its offscreen target, its two programs, its quad
@@ -209,7 +208,7 @@ const bench::FloorScene& Floor() {
         std::memcpy(scene.pv, glm::value_ptr(pv), sizeof scene.pv);
         for (const Renderable* renderable : engine.level.renderables) {
             bench::FloorDraw draw;
-            draw.vao = bench::FloorVertexArray(FrameBuffer(*renderable));
+            draw.vao = bench::FloorVertexArray(FrameBuffer(*renderable, renderable->currentFrame));
             draw.texture =
                 renderable->model->texture != nullptr ? renderable->model->texture->id : 0;
             draw.vertexCount = renderable->model->vertexCount;
@@ -380,10 +379,10 @@ std::vector<std::string> FloorManifest() {
                 }
             }
         }
-        // Which of the uploaded frames the first frame draws.
+        // Which of the uploaded frames the first frame draws: frame 0 of the current animation.
         std::size_t drawn = 0;
         std::size_t index = 0;
-        const GLuint drawnBuffer = FrameBuffer(renderable);
+        const GLuint drawnBuffer = FrameBuffer(renderable, 0);
         for (const auto& [name, buffers] : model.animations) {
             for (const GLuint buffer : buffers) {
                 drawn = buffer == drawnBuffer ? index : drawn;
