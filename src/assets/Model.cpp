@@ -5,56 +5,13 @@
 #include "assets/TextureCache.h"
 #include "core/Engine.h"
 #include "core/EngineHolder.h"
+#include "core/FileBytes.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <memory>
 #include <string_view>
 
 namespace {
-
-// A whole file in one buffer, read with one pass of the standard file interface. The buffer is
-// left uninitialised before the read: the level mesh is the largest file the program reads.
-class FileBytes {
-public:
-    // False when the file cannot be opened or read (a directory opens but does not read).
-    bool Read(const std::string& path) {
-        std::FILE* file = std::fopen(path.c_str(), "rb");
-        if (file == nullptr) {
-            return false;
-        }
-        // The size is only a hint: one byte more lets a single read see the end of the file, and
-        // a file that grows or has no size is read by doubling. It is asked of the file system,
-        // not of a seek to the end, which on a directory answers with the largest offset there is.
-        std::size_t capacity = 64 * 1024;
-        std::error_code sizeError;
-        const std::uintmax_t sizeOnDisk = std::filesystem::file_size(path, sizeError);
-        if (!sizeError) {
-            capacity = static_cast<std::size_t>(sizeOnDisk) + 1;
-        }
-        bytes.reset(new char[capacity]);
-        for (;;) {
-            size += std::fread(bytes.get() + size, 1, capacity - size, file);
-            if (size < capacity) {
-                break;
-            }
-            std::unique_ptr<char[]> larger(new char[capacity * 2]);
-            std::copy(bytes.get(), bytes.get() + size, larger.get());
-            bytes = std::move(larger);
-            capacity *= 2;
-        }
-        const bool readWell = std::ferror(file) == 0;
-        std::fclose(file);
-        return readWell;
-    }
-
-    std::string_view View() const { return {bytes.get(), size}; }
-
-private:
-    std::unique_ptr<char[]> bytes;
-    std::size_t size = 0;
-};
 
 void ReportMissing(const std::string& fullPath) {
     // No line break: the next message continues the line.

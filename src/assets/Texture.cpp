@@ -4,39 +4,12 @@
 #include "assets/PngImage.h"
 #include "core/Engine.h"
 #include "core/EngineHolder.h"
+#include "core/FileBytes.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <vector>
 
 namespace {
-
-// Reads the whole file into `bytes`; false when it cannot be opened or read (a directory opens on
-// some platforms but does not read). The size on disk is only a hint for the first read: the bytes
-// read are what counts.
-bool ReadWholeFile(const std::string& fullPath, std::vector<std::uint8_t>& bytes) {
-    std::FILE* file = std::fopen(fullPath.c_str(), "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    std::error_code sizeError;
-    const std::uintmax_t sizeOnDisk = std::filesystem::file_size(fullPath, sizeError);
-    // One byte more than the file so that the first read already meets the end of the file.
-    bytes.resize(sizeError ? std::size_t{64} << 10 : static_cast<std::size_t>(sizeOnDisk) + 1);
-    std::size_t used = 0;
-    for (;;) {
-        used += std::fread(bytes.data() + used, 1, bytes.size() - used, file);
-        if (used < bytes.size()) {
-            break; // the end of the file, or a read error
-        }
-        bytes.resize(bytes.size() * 2);
-    }
-    const bool readWell = std::ferror(file) == 0;
-    std::fclose(file);
-    bytes.resize(used);
-    return readWell;
-}
 
 // The largest width or height the decoders accept: what GL can hold, and never more than their
 // default, whose pixel buffer is already a gigabyte.
@@ -99,14 +72,14 @@ void Texture::Load(const std::string& assetPath) {
 }
 
 void Texture::LoadPNG(const std::string& fullPath) {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(fullPath, bytes)) {
+    FileBytes bytes;
+    if (!bytes.Read(fullPath)) {
         std::printf("Requested PNG file either does not exist or is not accessible.\n%s\n",
                     fullPath.c_str());
         return;
     }
-    PngImage image =
-        PngImage::Decode(bytes.data(), bytes.size(), MaxTextureSide(PngImage::DefaultMaxSide));
+    PngImage image = PngImage::Decode(reinterpret_cast<const std::uint8_t*>(bytes.Data()),
+                                      bytes.Size(), MaxTextureSide(PngImage::DefaultMaxSide));
     width = image.width;
     height = image.height;
     if (image.colourType >= 0 && image.channels == 0) {
@@ -125,14 +98,14 @@ void Texture::LoadPNG(const std::string& fullPath) {
 }
 
 void Texture::LoadPCX(const std::string& fullPath) {
-    std::vector<std::uint8_t> bytes;
-    if (!ReadWholeFile(fullPath, bytes)) {
+    FileBytes bytes;
+    if (!bytes.Read(fullPath)) {
         std::printf("Requested PCX file either does not exist or is not accessible.\n%s\n",
                     fullPath.c_str());
         return;
     }
-    PcxImage image =
-        PcxImage::Decode(bytes.data(), bytes.size(), MaxTextureSide(PcxImage::DefaultMaxSide));
+    PcxImage image = PcxImage::Decode(reinterpret_cast<const std::uint8_t*>(bytes.Data()),
+                                      bytes.Size(), MaxTextureSide(PcxImage::DefaultMaxSide));
     width = image.width;
     height = image.height;
     if (image.error != PcxError::None) {

@@ -2,33 +2,9 @@
 
 #include "core/Engine.h"
 #include "core/EngineHolder.h"
+#include "core/FileBytes.h"
 
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <vector>
-
-namespace {
-
-// Reads a whole source file as one NUL-terminated string. Returns false when the file cannot be
-// opened or read. The size is asked of the file system: a directory opens as a stream too, and a
-// seek to its end answers with the largest offset there is.
-bool ReadSource(const std::string& path, std::vector<char>& text) {
-    std::error_code sizeError;
-    const std::uintmax_t size = std::filesystem::file_size(path, sizeError);
-    if (sizeError) {
-        return false;
-    }
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return false;
-    }
-    text.assign(static_cast<std::size_t>(size) + 1, '\0');
-    file.read(text.data(), static_cast<std::streamsize>(size));
-    return file.gcount() == static_cast<std::streamsize>(size);
-}
-
-} // namespace
 
 void Shader::Load(const std::string& shaderName) {
     name.clear();
@@ -36,12 +12,14 @@ void Shader::Load(const std::string& shaderName) {
     const std::string vertexPath = content.FullPath("shaders/" + shaderName + ".vs");
     const std::string fragmentPath = content.FullPath("shaders/" + shaderName + ".fs");
 
-    std::vector<char> vertexSource;
-    std::vector<char> fragmentSource;
+    // Each source is read whole, with a NUL after its last byte: GL sees the text up to its first
+    // NUL.
+    FileBytes vertexSource;
+    FileBytes fragmentSource;
     bool readable = true;
     for (const auto& [path, source] :
          {std::pair{&vertexPath, &vertexSource}, std::pair{&fragmentPath, &fragmentSource}}) {
-        if (!ReadSource(*path, *source)) {
+        if (!source->Read(*path)) {
             std::printf("Shader source %s could not be read; the program \"%s\" is left empty.\n",
                         path->c_str(), shaderName.c_str());
             readable = false;
@@ -55,8 +33,8 @@ void Shader::Load(const std::string& shaderName) {
 
     const GLuint vertexShader = glCreateShader(GL_VERTEX_SHADER);
     const GLuint fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
-    const GLchar* vertexText = vertexSource.data();
-    const GLchar* fragmentText = fragmentSource.data();
+    const GLchar* vertexText = vertexSource.Data();
+    const GLchar* fragmentText = fragmentSource.Data();
     glShaderSource(vertexShader, 1, &vertexText, nullptr);
     glShaderSource(fragmentShader, 1, &fragmentText, nullptr);
     glCompileShader(vertexShader);
