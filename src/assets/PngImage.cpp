@@ -28,7 +28,7 @@ void ReadFromMemory(png_structp png, png_bytep out, png_size_t length) {
 // Runs every libpng call that may raise an error. libpng's default handler long-jumps back to the
 // setjmp below, so this frame holds no object with a destructor: everything that must survive the
 // jump lives in `image` and `rows`, which belong to the caller.
-bool ReadImage(png_structp png, png_infop info, PngImage& image,
+bool ReadImage(png_structp png, png_infop info, const MemoryReader& reader, PngImage& image,
                std::unique_ptr<png_bytep[]>& rows) {
     if (setjmp(png_jmpbuf(png))) {
         return false;
@@ -43,6 +43,8 @@ bool ReadImage(png_structp png, png_infop info, PngImage& image,
     image.width = width;
     image.height = height;
     image.colourType = colourType;
+
+    const std::uint64_t fileChannels = png_get_channels(png, info);
 
     const bool hasTransparencyChunk = png_get_valid(png, info, PNG_INFO_tRNS) != 0;
     if (bitDepth == 16) {
@@ -71,6 +73,20 @@ bool ReadImage(png_structp png, png_infop info, PngImage& image,
 
     image.rowBytes = png_get_rowbytes(png, info);
     assert(image.channels == 0 || image.rowBytes == std::size_t{width} * image.channels);
+
+    // The user limits still allow a 16384 x 16384 header on a file of a few bytes. Deflate cannot
+    // shrink data by more than about 1032:1, so filtered rows that would need more than that many
+    // times the rest of the file are truncated or a lie: refuse them before the pixel buffer is
+    // sized from the header.
+    constexpr std::uint64_t MaxDeflateRatio = 1032;
+    const std::uint64_t filteredBytes =
+        std::uint64_t{height} *
+        (1 + (std::uint64_t{width} * static_cast<std::uint64_t>(bitDepth) * fileChannels + 7) / 8);
+    const std::uint64_t left = reader.size - reader.offset;
+    if (filteredBytes > left * MaxDeflateRatio) {
+        image.error = PngError::ImageLargerThanFile;
+        png_error(png, "the image data cannot hold the image");
+    }
 
     // The user limits bound width and height, so this product cannot overflow.
     image.pixels.reset(new (std::nothrow) std::uint8_t[image.rowBytes * height]);
@@ -142,8 +158,10 @@ PngImage PngImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint
     png_set_chunk_malloc_max(png, ChunkMemoryLimit);
 
     std::unique_ptr<png_bytep[]> rows;
-    if (!ReadImage(png, info, image, rows)) {
-        image.error = PngError::LibPngFailed;
+    if (!ReadImage(png, info, reader, image, rows)) {
+        if (image.error == PngError::None) {
+            image.error = PngError::LibPngFailed;
+        }
         image.pixels.reset();
     }
     png_destroy_read_struct(&png, &info, nullptr);
@@ -161,7 +179,8 @@ std::string PngImage::Message(PngError error, const std::string& file) {
     case PngError::InfoStructFailed:
         return "weird error: png_create_info_struct returned null\n";
     case PngError::LibPngFailed:
-    case PngError::ChunkPastEnd: // what libpng reports for it once it reads past the end
+    case PngError::ChunkPastEnd: // what libpng reports for these once it reads past the end
+    case PngError::ImageLargerThanFile:
         return "weird error of some kind in LibPNG.\n";
     }
     return {};

@@ -10,11 +10,12 @@
 
 enum class PngError : std::uint8_t {
     None,
-    NotAPng,          // fewer than 8 bytes, or the 8-byte signature does not match
-    ReadStructFailed, // png_create_read_struct returned null
-    InfoStructFailed, // png_create_info_struct returned null
-    LibPngFailed,     // libpng raised an error: corrupt data, a bad CRC, the size limit, memory
-    ChunkPastEnd,     // a chunk before the image data claims more bytes than the file holds
+    NotAPng,             // fewer than 8 bytes, or the 8-byte signature does not match
+    ReadStructFailed,    // png_create_read_struct returned null
+    InfoStructFailed,    // png_create_info_struct returned null
+    LibPngFailed,        // libpng raised an error: corrupt data, a bad CRC, the size limit, memory
+    ChunkPastEnd,        // a chunk before the image data claims more bytes than the file holds
+    ImageLargerThanFile, // the header's image could not be inflated from what the file holds
 };
 
 class PngImage {

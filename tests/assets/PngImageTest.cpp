@@ -252,6 +252,41 @@ TEST(PngImage, AChunkLongerThanTheFileIsRefusedBeforeLibpngSizesABufferFromIt) {
     EXPECT_EQ(Decode(trailing).error, PngError::None);
 }
 
+TEST(PngImage, HeaderLargerThanItsDataIsRefusedBeforeAllocating) {
+    // Within the side limit, but 16384 x 16384 RGBA (a gigabyte decoded) cannot come out of a
+    // 1 KiB file: refused before the pixel buffer is sized, with libpng's message.
+    std::string file = EncodePng(RgbFixture());
+    std::string ihdr("IHDR", 4);
+    for (const std::uint32_t value : {16384u, 16384u}) {
+        for (int shift = 24; shift >= 0; shift -= 8) {
+            ihdr += static_cast<char>((value >> shift) & 0xFF);
+        }
+    }
+    ihdr += std::string("\x08\x06\0\0\0", 5);
+    const std::uint32_t crc =
+        static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()), 17));
+    for (int shift = 24; shift >= 0; shift -= 8) {
+        ihdr += static_cast<char>((crc >> shift) & 0xFF);
+    }
+    file.replace(8 + 4, 21, ihdr);
+    file += std::string(1024, '\0');
+
+    const PngImage lie = Decode(file);
+    EXPECT_EQ(lie.error, PngError::ImageLargerThanFile);
+    EXPECT_EQ(lie.width, 16384u);
+    EXPECT_FALSE(lie.pixels);
+    EXPECT_EQ(PngImage::Message(PngError::ImageLargerThanFile, "f.png"),
+              "weird error of some kind in LibPNG.\n");
+
+    // The most compressible honest image there is, one flat colour, stays within the bound.
+    PngFixture flat;
+    flat.colourType = PNG_COLOR_TYPE_RGB_ALPHA;
+    flat.width = 2048;
+    flat.height = 2048;
+    flat.samples.assign(std::size_t{2048} * 2048 * 4, 9);
+    EXPECT_EQ(Decode(EncodePng(flat)).error, PngError::None);
+}
+
 TEST(PngImage, SizeLimitIsCheckedWhileReadingTheHeader) {
     // A hand-made header claiming 1,000,000 x 1,000,000 RGBA pixels, with a valid CRC and no data:
     // libpng's own defaults would let it through.
