@@ -213,29 +213,29 @@ PcxImage PcxImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint
 }
 
 std::string PcxImage::Message(PcxError error, const std::string& file) {
-    const std::string rejected = "Rejected PCX file " + file + ": ";
+    const std::string rejected = "PCX file " + file + " rejected: ";
     switch (error) {
     case PcxError::None:
         return {};
     case PcxError::HeaderTruncated:
-        return rejected + "the file is shorter than its 128-byte header.\n";
+        return rejected + "the file is shorter than its 128-byte header\n";
     case PcxError::XmaxBelowXmin:
-        return rejected + "Xmax is below Xmin in the header.\n";
+        return rejected + "Xmax is below Xmin in the header\n";
     case PcxError::YmaxBelowYmin:
-        return rejected + "Ymax is below Ymin in the header.\n";
+        return rejected + "Ymax is below Ymin in the header\n";
     case PcxError::TooLarge:
-        return rejected + "the image is wider or taller than the largest texture allowed.\n";
+        return rejected + "the image is wider or taller than the largest texture allowed\n";
     case PcxError::BytesPerLineTooSmall:
-        return rejected + "BytesPerLine is 0 or below the image width.\n";
+        return rejected + "BytesPerLine is 0 or below the image width\n";
     case PcxError::DataTooShort:
-        return rejected + "the file is too short to hold the image its header describes.\n";
+        return rejected + "the file is too short to hold the image its header describes\n";
     case PcxError::OutOfMemory:
-        return rejected + "there is not enough memory for the image.\n";
+        return rejected + "there is not enough memory for the image\n";
     case PcxError::ScanLinesTruncated:
-        return rejected + "the file ends inside the scan lines.\n";
+        return rejected + "the file ends inside the scan lines\n";
     case PcxError::PaletteTruncated:
-        return "Ignored the palette of PCX file " + file +
-               ": the file ends inside the 768-byte palette, so the image stays grey.\n";
+        return "PCX file " + file +
+               " palette ignored: the file ends inside its 768 bytes, so the image stays grey\n";
     }
     return {};
 }

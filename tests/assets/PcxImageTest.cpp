@@ -154,17 +154,17 @@ TEST(PcxImage, EveryMessageIsOneLineNamingTheFile) {
     const std::string file = "/game/Content/models/hero/skin.pcx";
     EXPECT_EQ(PcxImage::Message(PcxError::None, file), "");
     EXPECT_EQ(PcxImage::Message(PcxError::XmaxBelowXmin, file),
-              "Rejected PCX file /game/Content/models/hero/skin.pcx: Xmax is below Xmin in the "
-              "header.\n");
+              "PCX file /game/Content/models/hero/skin.pcx rejected: Xmax is below Xmin in the "
+              "header\n");
     EXPECT_EQ(PcxImage::Message(PcxError::PaletteTruncated, file),
-              "Ignored the palette of PCX file /game/Content/models/hero/skin.pcx: the file ends "
-              "inside the 768-byte palette, so the image stays grey.\n");
+              "PCX file /game/Content/models/hero/skin.pcx palette ignored: the file ends inside "
+              "its 768 bytes, so the image stays grey\n");
     std::vector<std::string> seen;
     for (auto error = static_cast<int>(PcxError::HeaderTruncated);
          error <= static_cast<int>(PcxError::PaletteTruncated); ++error) {
         const std::string message = PcxImage::Message(static_cast<PcxError>(error), file);
         SCOPED_TRACE(message);
-        EXPECT_NE(message.find(file + ": "), std::string::npos);
+        EXPECT_EQ(message.rfind("PCX file " + file + " ", 0), 0u);
         EXPECT_EQ(message.find('\n'), message.size() - 1);
         for (const std::string& other : seen) {
             EXPECT_NE(message, other);

@@ -152,10 +152,10 @@ TEST_F(TextureGlTest, TexturesWithoutAnImageStillGetANameAndTheirPath) {
         {"bad/text.png",
          "Requested texture at " + FullPath("bad/text.png") + " is not a valid PNG file.\n"},
         {"bad/grey.png", "png image was an unknown format\n"},
-        {"bad/short.pcx", "Rejected PCX file " + FullPath("bad/short.pcx") +
-                              ": the file ends inside the scan lines.\n"},
-        {"bad/upside-down.pcx", "Rejected PCX file " + FullPath("bad/upside-down.pcx") +
-                                    ": Ymax is below Ymin in the header.\n"},
+        {"bad/short.pcx", "PCX file " + FullPath("bad/short.pcx") +
+                              " rejected: the file ends inside the scan lines\n"},
+        {"bad/upside-down.pcx", "PCX file " + FullPath("bad/upside-down.pcx") +
+                                    " rejected: Ymax is below Ymin in the header\n"},
         {"bad/anything.tga", ""},
     };
     glGetError(); // start from a clean error flag

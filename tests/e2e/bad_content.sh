@@ -9,6 +9,7 @@
 # Usage: tests/e2e/bad_content.sh <program>   (inside a display, see tests/support/with-xvfb.sh)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
+source "$here/../support/program.sh" # clear_percent
 program=$(realpath "$1")
 content=$(dirname "$program")/Content
 [ -f "$content/models/level/0.obj" ] || {
@@ -33,12 +34,6 @@ fail_case() {
 
 # Writes bytes given as printf escapes at an offset of a file, in place.
 put_bytes() { printf "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
-
-# Share of the screenshot, in percent, that is the clear colour (0.4, 0, 0.7) = (102, 0, 178).
-clear_percent() {
-    convert "$1" -fuzz 3% -fill white -opaque 'rgb(102,0,178)' -fill black +opaque white \
-        -format '%[fx:int(100*mean+0.5)]' info:
-}
 
 # run_case <name> <mutation> <expected stdout as printf format> <level shows: yes|no>
 # The mutation runs in the case's Content/ directory. In the expected text "%C" stands for that
@@ -136,7 +131,7 @@ run_case screen-shader-does-not-compile 'printf "\nthis is not GLSL\n" >>shaders
 run_case hostile-md2-triangle-count 'put_bytes models/monsters/parasite/tris.md2 32 "\xff\xff\xff\x7f"' \
     "${logs}MD2 file %C/models/monsters/parasite/tris.md2 rejected: the triangle block reaches outside the file\n" yes
 run_case hostile-pcx-xmin-past-xmax 'put_bytes models/monsters/gunner/skin.pcx 4 "\x2c\x01"' \
-    "${logs}Rejected PCX file %C/models/monsters/gunner/skin.pcx: Xmax is below Xmin in the header.\n" yes
+    "${logs}PCX file %C/models/monsters/gunner/skin.pcx rejected: Xmax is below Xmin in the header\n" yes
 run_case hostile-png-million-square \
     'printf "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x0f\x42\x40\x00\x0f\x42\x40\x08\x06\x00\x00\x00\x5c\x6d\x38\x7d" >models/level/0.png' \
     "${logs}weird error of some kind in LibPNG.\n" yes

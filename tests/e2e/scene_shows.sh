@@ -4,19 +4,9 @@
 # stands out from the floor around it. Escape then ends the program with exit code 0.
 # Set SCENE_SHOWS_KEEP to a file name to keep the screenshot.
 set -euo pipefail
-program=$1
-work=$(mktemp -d)
-"$program" >"$work/stdout" 2>"$work/stderr" &
-pid=$!
-trap 'kill -9 "$pid" 2>/dev/null || true; wait "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+source "$(dirname "$0")/../support/program.sh"
+start_program "$1"
 
-fail() {
-    echo "FAIL: $*"
-    echo "--- stdout"; cat "$work/stdout"
-    echo "--- stderr"; cat "$work/stderr"
-    exit 1
-}
-alive() { kill -0 "$pid" 2>/dev/null; }
 # Mean colour of a rectangle of the screenshot as "r g b", 0 to 255.
 mean() {
     convert "$work/shot.png" -crop "$1" +repage -format '%[fx:int(255*mean.r+0.5)] %[fx:int(255*mean.g+0.5)] %[fx:int(255*mean.b+0.5)]' info:
@@ -27,26 +17,15 @@ distance() {
     echo $(((r1 - r2) * (r1 - r2) + (g1 - g2) * (g1 - g2) + (b1 - b2) * (b1 - b2)))
 }
 
-window=$(timeout 30 xdotool search --sync --onlyvisible --name '^dont crash$' | head -n 1) ||
-    fail "no window named 'dont crash'"
+wait_for_window
 sleep 1
-alive || fail "the program ended before the screenshot"
-timeout 10 import -window "$window" "$work/shot.png" 2>>"$work/stderr" || fail "no screenshot"
+screenshot shot
 [ -z "${SCENE_SHOWS_KEEP:-}" ] || cp "$work/shot.png" "$SCENE_SHOWS_KEEP"
 
-xdotool key --window "$window" Escape
-for _ in $(seq 50); do
-    alive || break
-    sleep 0.1
-done
-alive && fail "still running 5 s after Escape"
-status=0
-wait "$pid" || status=$?
-[ "$status" -eq 0 ] || fail "exit code $status"
+quit_with_escape
 
 # The clear colour (0.4, 0, 0.7) is about (102, 0, 178); the scene must cover most of the window.
-clear=$(convert "$work/shot.png" -fuzz 3% -fill white -opaque 'rgb(102,0,178)' \
-    -fill black +opaque white -format '%[fx:int(100*mean+0.5)]' info:)
+clear=$(clear_percent "$work/shot.png")
 echo "clear colour covers ${clear}% of the window"
 [ "$clear" -lt 50 ] || fail "the window shows mostly the clear colour (${clear}%)"
 

@@ -242,7 +242,7 @@ std::string Md2Rejected(const std::string& reason) {
     return "MD2 file {path} rejected: " + reason + "\n";
 }
 std::string PcxRejected(const std::string& reason) {
-    return "Rejected PCX file {path}: " + reason + "\n";
+    return "PCX file {path} rejected: " + reason + "\n";
 }
 
 void AddMissing(std::vector<Case>& cases) {
@@ -449,35 +449,35 @@ void AddPcxCases(std::vector<Case>& cases) {
                          ShaderLogs + std::move(printed), outcome});
     };
     add("cut inside the header", Keep(100),
-        PcxRejected("the file is shorter than its 128-byte header."), Outcome::Unusable);
+        PcxRejected("the file is shorter than its 128-byte header"), Outcome::Unusable);
     add("cut early in the scan lines", Keep(1128),
-        PcxRejected("the file is too short to hold the image its header describes."),
+        PcxRejected("the file is too short to hold the image its header describes"),
         Outcome::Unusable);
     add("cut at the end of the scan lines", Drop(PaletteTail + 1),
-        PcxRejected("the file ends inside the scan lines."), Outcome::Unusable);
+        PcxRejected("the file ends inside the scan lines"), Outcome::Unusable);
     // Without its colours the picture is grey, but it is still a picture.
     add("cut inside the palette", Drop(100),
-        "Ignored the palette of PCX file {path}: the file ends inside the 768-byte palette, so the "
-        "image stays grey.\n",
+        "PCX file {path} palette ignored: the file ends inside its 768 bytes, so the image stays "
+        "grey\n",
         Outcome::Usable);
     add("no palette marker", Rewrite([](std::string file) {
             file.at(file.size() - PaletteTail) = 0;
             return file;
         }),
         "", Outcome::Usable);
-    add("Xmax below Xmin", Put16(PcxXmin, 300), PcxRejected("Xmax is below Xmin in the header."),
+    add("Xmax below Xmin", Put16(PcxXmin, 300), PcxRejected("Xmax is below Xmin in the header"),
         Outcome::Unusable);
     add("Xmax huge", Put16(PcxXmax, 0xFFFF),
-        PcxRejected("the image is wider or taller than the largest texture allowed."),
+        PcxRejected("the image is wider or taller than the largest texture allowed"),
         Outcome::Unusable);
     add("Xmax past BytesPerLine", Put16(PcxXmax, 1000),
-        PcxRejected("BytesPerLine is 0 or below the image width."), Outcome::Unusable);
+        PcxRejected("BytesPerLine is 0 or below the image width"), Outcome::Unusable);
     add("BytesPerLine 0", Put16(PcxBytesPerLine, 0),
-        PcxRejected("BytesPerLine is 0 or below the image width."), Outcome::Unusable);
+        PcxRejected("BytesPerLine is 0 or below the image width"), Outcome::Unusable);
     add("BytesPerLine below the width", Put16(PcxBytesPerLine, 255),
-        PcxRejected("BytesPerLine is 0 or below the image width."), Outcome::Unusable);
+        PcxRejected("BytesPerLine is 0 or below the image width"), Outcome::Unusable);
     add("BytesPerLine huge", Put16(PcxBytesPerLine, 0xFFFF),
-        PcxRejected("the file is too short to hold the image its header describes."),
+        PcxRejected("the file is too short to hold the image its header describes"),
         Outcome::Unusable);
     // The data ends on a run's count byte, whose value byte is missing.
     add("run crosses the end of the data", Rewrite([](std::string file) {
@@ -491,7 +491,7 @@ void AddPcxCases(std::vector<Case>& cases) {
             file.resize(lastRun + 1);
             return file;
         }),
-        PcxRejected("the file ends inside the scan lines."), Outcome::Unusable);
+        PcxRejected("the file ends inside the scan lines"), Outcome::Unusable);
     // A run of length 0 produces nothing; the picture is the same.
     add("run of length 0", Rewrite([](std::string file) {
             file.insert(128, std::string("\xC0\x07", 2));
@@ -557,9 +557,9 @@ void AddEveryAsset(std::vector<Case>& cases) {
     }
     for (const std::string& skin : {GunnerSkin, ParasiteSkin, TankSkin}) {
         // The noise is the same for every file, and so is its header's first complaint.
-        assets.push_back({skin, PcxRejected("the file is shorter than its 128-byte header."),
-                          PcxRejected("the file ends inside the scan lines."),
-                          PcxRejected("Ymax is below Ymin in the header."), Outcome::Unusable});
+        assets.push_back({skin, PcxRejected("the file is shorter than its 128-byte header"),
+                          PcxRejected("the file ends inside the scan lines"),
+                          PcxRejected("Ymax is below Ymin in the header"), Outcome::Unusable});
     }
     const Mutation half = Rewrite([](std::string file) {
         file.resize(file.size() / 2);
