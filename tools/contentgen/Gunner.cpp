@@ -1,6 +1,7 @@
 // The player: a soldier in blue armour over a khaki suit, a visored helmet and a rifle carried
 // in the left hand (file -y side), about 52 units tall.
 
+#include "contentgen/BipedRig.h"
 #include "contentgen/Characters.h"
 
 #include <algorithm>
@@ -28,35 +29,22 @@ Palette GunnerPalette() {
     return p;
 }
 
-struct Side {
-    int upperArm, forearm, thigh, shin, foot;
-};
-
-struct GunnerRig {
-    int pelvis, spine, head;
-    Side side[2]; // 0: +y side (free hand), 1: -y side (rifle)
-};
-
-float Sign(int side) {
-    return side == 0 ? 1.0f : -1.0f;
-}
-
 // The calm stance every clip starts from: rifle held forward at the hip, free arm relaxed.
-Pose ReadyPose(const CharacterBuilder& b, const GunnerRig& r, float breath) {
+Pose ReadyPose(const CharacterBuilder& b, const BipedRig& r, float breath) {
     Pose pose = b.RestPose();
     pose.rotation[r.spine] = Euler(3.0f + 1.2f * breath);
     pose.rotation[r.head] = Euler(-3.0f + 1.0f * breath);
     for (int s = 0; s < 2; ++s) {
         const float sign = Sign(s);
-        const Side& side = r.side[s];
+        const BipedSide& side = r.side[s];
         pose.rotation[side.thigh] = Euler(-3.0f, 4.0f * sign);
         pose.rotation[side.shin] = Euler(7.0f);
         pose.rotation[side.foot] = Euler(-4.0f, -4.0f * sign);
     }
-    const Side& free = r.side[0];
+    const BipedSide& free = r.side[0];
     pose.rotation[free.upperArm] = Euler(-6.0f + 1.5f * breath, 9.0f);
     pose.rotation[free.forearm] = Euler(-28.0f);
-    const Side& gun = r.side[1];
+    const BipedSide& gun = r.side[1];
     pose.rotation[gun.upperArm] = Euler(-16.0f + 1.0f * breath, -6.0f);
     pose.rotation[gun.forearm] = Euler(-78.0f, 0.0f, 6.0f);
     return pose;
@@ -64,21 +52,17 @@ Pose ReadyPose(const CharacterBuilder& b, const GunnerRig& r, float breath) {
 
 } // namespace
 
+// Side 0 of the rig holds the free hand, side 1 the rifle.
 CharacterAsset BuildGunner() {
     CharacterBuilder b;
-    GunnerRig r{};
-    r.pelvis = b.AddBone(-1, {0.0f, 0.0f, 25.5f});
-    r.spine = b.AddBone(r.pelvis, {0.0f, 0.0f, 3.0f});
-    r.head = b.AddBone(r.spine, {0.5f, 0.0f, 15.0f});
-    for (int s = 0; s < 2; ++s) {
-        const float sign = Sign(s);
-        Side& side = r.side[s];
-        side.upperArm = b.AddBone(r.spine, {0.0f, 9.6f * sign, 12.0f});
-        side.forearm = b.AddBone(side.upperArm, {0.0f, 0.0f, -11.0f});
-        side.thigh = b.AddBone(r.pelvis, {0.0f, 4.4f * sign, -1.0f});
-        side.shin = b.AddBone(side.thigh, {0.0f, 0.0f, -11.0f});
-        side.foot = b.AddBone(side.shin, {0.0f, 0.0f, -10.5f});
-    }
+    const BipedRig r = AddBipedSkeleton(b, {.hipHeight = 25.5f,
+                                            .spineLength = 3.0f,
+                                            .neck = {0.5f, 0.0f, 15.0f},
+                                            .shoulder = {0.0f, 9.6f, 12.0f},
+                                            .upperArmLength = 11.0f,
+                                            .hip = {0.0f, 4.4f, -1.0f},
+                                            .thighLength = 11.0f,
+                                            .shinLength = 10.5f});
 
     const Material armour{Blue, Style::Armour, Orange};
     const Material suit{Khaki, Style::Cloth, Leather};
@@ -110,7 +94,7 @@ CharacterAsset BuildGunner() {
 
     for (int s = 0; s < 2; ++s) {
         const float sign = Sign(s);
-        const Side& side = r.side[s];
+        const BipedSide& side = r.side[s];
         b.AddBall(side.upperArm, {0.0f, 1.0f * sign, 0.8f}, {4.4f, 4.0f, 3.3f}, 8, 5, armour,
                   "pad");
         b.AddLimb(side.upperArm, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -11.0f}, 2.5f, 2.1f, 6, suit,
@@ -151,7 +135,7 @@ CharacterAsset BuildGunner() {
                  const float psi = phi + (s == 0 ? 0.0f : Pi);
                  const float swing = 30.0f * std::sin(psi);
                  const float knee = 6.0f + 55.0f * std::pow(std::max(0.0f, std::cos(psi)), 1.5f);
-                 const Side& side = r.side[s];
+                 const BipedSide& side = r.side[s];
                  pose.rotation[side.thigh] = Euler(-swing, 3.0f * Sign(s));
                  pose.rotation[side.shin] = Euler(knee);
                  pose.rotation[side.foot] = Euler(0.8f * swing - 0.6f * knee);
@@ -172,7 +156,7 @@ CharacterAsset BuildGunner() {
              if (p > 0.3f && p < 0.75f) {
                  kick = std::pow(std::max(0.0f, std::cos((p - 0.3f) / 0.15f * Pi)), 4.0f);
              }
-             const Side& gun = r.side[1];
+             const BipedSide& gun = r.side[1];
              pose.rotation[gun.upperArm] =
                  Euler(Lerp(-16.0f, -78.0f, raise) + 10.0f * kick, Lerp(-6.0f, 4.0f, raise));
              pose.rotation[gun.forearm] =
@@ -210,7 +194,7 @@ CharacterAsset BuildGunner() {
                          pose.rotation[r.head] = Euler(-25.0f * fall, 0.0f, 20.0f * fall);
                          for (int s = 0; s < 2; ++s) {
                              const float sign = Sign(s);
-                             const Side& side = r.side[s];
+                             const BipedSide& side = r.side[s];
                              pose.rotation[side.thigh] =
                                  Euler(-35.0f * buckle - 8.0f * fall, 8.0f * sign * fall);
                              pose.rotation[side.shin] = Euler(60.0f * buckle + 5.0f);

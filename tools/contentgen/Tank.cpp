@@ -2,6 +2,7 @@
 // massive shoulders, a normal left arm with a fist and a heavy right arm that ends in a
 // three-barrelled cannon, about 57 units tall.
 
+#include "contentgen/BipedRig.h"
 #include "contentgen/Characters.h"
 
 #include <algorithm>
@@ -27,27 +28,14 @@ Palette TankPalette() {
     return p;
 }
 
-struct Side {
-    int upperArm, forearm, thigh, shin, foot;
-};
-
-struct TankRig {
-    int pelvis, spine, head;
-    Side side[2]; // 0: +y side (fist), 1: -y side (cannon)
-};
-
-float Sign(int side) {
-    return side == 0 ? 1.0f : -1.0f;
-}
-
-Pose ReadyPose(const CharacterBuilder& b, const TankRig& r, float breath) {
+Pose ReadyPose(const CharacterBuilder& b, const BipedRig& r, float breath) {
     Pose pose = b.RestPose();
     pose.rotation[r.spine] =
         Euler(6.0f + 1.5f * breath) * Stretch(1.0f + 0.015f * breath, 1.0f + 0.015f * breath, 1.0f);
     pose.rotation[r.head] = Euler(-4.0f, 0.0f, 5.0f * std::sin(breath * 1.2f));
     for (int s = 0; s < 2; ++s) {
         const float sign = Sign(s);
-        const Side& side = r.side[s];
+        const BipedSide& side = r.side[s];
         pose.rotation[side.thigh] = Euler(-6.0f, 6.0f * sign);
         pose.rotation[side.shin] = Euler(12.0f);
         pose.rotation[side.foot] = Euler(-6.0f, -6.0f * sign);
@@ -61,21 +49,17 @@ Pose ReadyPose(const CharacterBuilder& b, const TankRig& r, float breath) {
 
 } // namespace
 
+// Side 0 of the rig ends in the fist, side 1 in the cannon.
 CharacterAsset BuildTank() {
     CharacterBuilder b;
-    TankRig r{};
-    r.pelvis = b.AddBone(-1, {0.0f, 0.0f, 23.5f});
-    r.spine = b.AddBone(r.pelvis, {0.0f, 0.0f, 4.0f});
-    r.head = b.AddBone(r.spine, {4.0f, 0.0f, 20.0f});
-    for (int s = 0; s < 2; ++s) {
-        const float sign = Sign(s);
-        Side& side = r.side[s];
-        side.upperArm = b.AddBone(r.spine, {0.0f, 17.5f * sign, 16.0f});
-        side.forearm = b.AddBone(side.upperArm, {0.0f, 0.0f, -12.0f});
-        side.thigh = b.AddBone(r.pelvis, {0.0f, 8.0f * sign, -1.0f});
-        side.shin = b.AddBone(side.thigh, {0.0f, 0.0f, -11.0f});
-        side.foot = b.AddBone(side.shin, {0.0f, 0.0f, -10.0f});
-    }
+    const BipedRig r = AddBipedSkeleton(b, {.hipHeight = 23.5f,
+                                            .spineLength = 4.0f,
+                                            .neck = {4.0f, 0.0f, 20.0f},
+                                            .shoulder = {0.0f, 17.5f, 16.0f},
+                                            .upperArmLength = 12.0f,
+                                            .hip = {0.0f, 8.0f, -1.0f},
+                                            .thighLength = 11.0f,
+                                            .shinLength = 10.0f});
 
     const Material plate{Ochre, Style::Armour, Rust};
     const Material steel{Steel, Style::Metal, Steel};
@@ -107,7 +91,7 @@ CharacterAsset BuildTank() {
 
     for (int s = 0; s < 2; ++s) {
         const float sign = Sign(s);
-        const Side& side = r.side[s];
+        const BipedSide& side = r.side[s];
         b.AddBall(side.upperArm, {0.0f, 1.5f * sign, 1.0f}, {7.5f, 6.5f, 5.5f}, 8, 5,
                   s == 0 ? plate : hazard);
         b.AddLimb(side.upperArm, {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, -12.0f}, 4.0f, 3.6f, 6, joint,
@@ -153,7 +137,7 @@ CharacterAsset BuildTank() {
                  const float psi = phi + (s == 0 ? 0.0f : Pi);
                  const float swing = 24.0f * std::sin(psi);
                  const float knee = 10.0f + 40.0f * std::pow(std::max(0.0f, std::cos(psi)), 1.5f);
-                 const Side& side = r.side[s];
+                 const BipedSide& side = r.side[s];
                  pose.rotation[side.thigh] = Euler(-swing, 6.0f * Sign(s));
                  pose.rotation[side.shin] = Euler(knee);
                  pose.rotation[side.foot] = Euler(0.8f * swing - 0.7f * knee);
@@ -170,7 +154,7 @@ CharacterAsset BuildTank() {
              if (p > 0.3f && p < 0.8f) {
                  kick = std::pow(std::max(0.0f, std::cos((p - 0.3f) / 0.125f * Pi)), 6.0f);
              }
-             const Side& gun = r.side[1];
+             const BipedSide& gun = r.side[1];
              pose.rotation[gun.upperArm] =
                  Euler(Lerp(-22.0f, -62.0f, raise) + 12.0f * kick, -10.0f);
              pose.rotation[gun.forearm] =
@@ -206,7 +190,7 @@ CharacterAsset BuildTank() {
                          pose.rotation[r.spine] = Euler(6.0f + 15.0f * kneel - 10.0f * topple);
                          pose.rotation[r.head] = Euler(-30.0f * topple, 0.0f, -15.0f * topple);
                          for (int s = 0; s < 2; ++s) {
-                             const Side& side = r.side[s];
+                             const BipedSide& side = r.side[s];
                              pose.rotation[side.thigh] =
                                  Euler(-70.0f * kneel + 60.0f * topple, 6.0f * Sign(s));
                              pose.rotation[side.shin] =
