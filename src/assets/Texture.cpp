@@ -5,6 +5,7 @@
 #include "core/Engine.h"
 #include "core/EngineHolder.h"
 #include "core/FileBytes.h"
+#include "core/ImageMemory.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -47,7 +48,7 @@ void Upload(Texture& texture, const std::string& assetPath) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     texture.path = assetPath;
     // Only GL keeps image memory once the texture exists.
-    delete[] texture.pixels;
+    ImageMemory::Release(texture.pixels);
     texture.pixels = nullptr;
 }
 

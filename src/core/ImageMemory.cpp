@@ -1,0 +1,101 @@
+#include "core/ImageMemory.h"
+
+#include <cstdint>
+#include <cstring>
+#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
+
+namespace {
+
+// Every block starts with a prefix that records how it was obtained: the length of its own mapping,
+// or 0 for a heap block. The image starts right after it, aligned for any type.
+constexpr std::size_t PrefixBytes = 64;
+
+#if defined(__linux__)
+// The huge page size of x86-64 and of 4 KiB-page ARM64. Where it differs, the advice below gains
+// less, and the block is still correct.
+constexpr std::size_t HugePageBytes = std::size_t{2} << 20;
+
+std::size_t RoundUp(std::size_t value, std::size_t multiple) {
+    return (value + multiple - 1) / multiple * multiple;
+}
+
+// A mapping of `length` bytes (a multiple of the huge page size) that starts on a huge page, so
+// that every page of it can be a huge one. Null when the system has no room.
+std::uint8_t* MapAligned(std::size_t length) {
+    void* reserved = mmap(nullptr, length + HugePageBytes, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (reserved == MAP_FAILED) {
+        return nullptr;
+    }
+    auto* const first = static_cast<std::uint8_t*>(reserved);
+    auto* const start = reinterpret_cast<std::uint8_t*>(
+        RoundUp(reinterpret_cast<std::uintptr_t>(first), HugePageBytes));
+    // Give back what lies before and after the aligned block.
+    const std::size_t head = static_cast<std::size_t>(start - first);
+    if (head != 0) {
+        munmap(first, head);
+    }
+    if (head != HugePageBytes) {
+        munmap(start + length, HugePageBytes - head);
+    }
+    // Advice only: where transparent huge pages are off, the block has ordinary pages.
+    madvise(start, length, MADV_HUGEPAGE);
+    return start;
+}
+
+void Unmap(std::uint8_t* block, std::size_t length) {
+    munmap(block, length);
+}
+#else
+// Large blocks are mapped only on Linux (MapsLargeBlocks); elsewhere these are never reached.
+constexpr std::size_t HugePageBytes = 1;
+std::size_t RoundUp(std::size_t value, std::size_t) {
+    return value;
+}
+std::uint8_t* MapAligned(std::size_t) {
+    return nullptr;
+}
+void Unmap(std::uint8_t*, std::size_t) {}
+#endif
+
+} // namespace
+
+std::uint8_t* ImageMemory::Allocate(std::size_t bytes) {
+    if (bytes > SIZE_MAX / 2) {
+        return nullptr; // no system has it, and the rounding below must not wrap
+    }
+    std::uint8_t* block = nullptr;
+    std::size_t mapped = 0;
+    if (MapsLargeBlocks && bytes >= LargeBytes) {
+        mapped = RoundUp(PrefixBytes + bytes, HugePageBytes);
+        block = MapAligned(mapped);
+        if (block == nullptr) {
+            return nullptr;
+        }
+    } else {
+        block = new (std::nothrow) std::uint8_t[PrefixBytes + bytes];
+        if (block == nullptr) {
+            return nullptr;
+        }
+    }
+    std::memcpy(block, &mapped, sizeof mapped);
+    return block + PrefixBytes;
+}
+
+void ImageMemory::Release(std::uint8_t* memory) {
+    if (memory == nullptr) {
+        return;
+    }
+    std::uint8_t* const block = memory - PrefixBytes;
+    std::size_t mapped = 0;
+    std::memcpy(&mapped, block, sizeof mapped);
+    if (mapped != 0) {
+        Unmap(block, mapped);
+    } else {
+        delete[] block;
+    }
+}
