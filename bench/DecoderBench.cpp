@@ -202,7 +202,7 @@ std::vector<Corner> AssimpCorners(const aiScene* scene) {
 constexpr std::uint32_t PeerFloatTolerance = 4;
 
 // Returns the largest difference found, in units in the last place.
-std::uint32_t CheckCorners(const std::string& what, const std::vector<float>& ours,
+std::uint32_t CheckCorners(const std::string& what, const VertexFrame& ours,
                            const std::vector<Corner>& theirs) {
     if (ours.size() != theirs.size() * 5) {
         Fail("%s: ours has %zu corners, the peer %zu\n", what.c_str(), ours.size() / 5,
@@ -307,7 +307,7 @@ void CheckMd2(const Input& input, const Md2File& ours, const aiScene* scene) {
         Fail("MD2 %s: frame 0 missing on one side (Assimp: %s)\n", input.name.c_str(),
              scene == nullptr ? "no scene" : std::to_string(scene->mNumMeshes).c_str());
     }
-    const std::vector<float>& frame = animation->second.front();
+    const Md2File::Frame& frame = animation->second.front();
     const aiMesh* mesh = scene->mMeshes[0];
     if (frame.size() != std::size_t{mesh->mNumFaces} * 15) {
         Fail("MD2 %s: ours has %zu triangles, Assimp %u\n", input.name.c_str(), frame.size() / 15,

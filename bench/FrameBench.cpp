@@ -369,12 +369,12 @@ std::vector<std::string> FloorManifest() {
         const Renderable& renderable = *engine.level.renderables[i];
         const Model& model = *renderable.model;
         const std::string bytes = bench::ReadFile(engine.content.FullPath(model.path));
-        std::vector<std::vector<float>> frames;
+        std::vector<VertexFrame> frames;
         if (model.path.ends_with(".obj")) {
             frames.push_back(ObjFile::Decode(bytes).vertices);
         } else {
             for (auto& [name, animation] : Md2File::Decode(bytes).animations) {
-                for (std::vector<float>& frame : animation) {
+                for (VertexFrame& frame : animation) {
                     frames.push_back(std::move(frame));
                 }
             }
@@ -390,7 +390,7 @@ std::vector<std::string> FloorManifest() {
             }
         }
         const std::uint64_t framesAt = offset;
-        for (const std::vector<float>& frame : frames) {
+        for (const VertexFrame& frame : frames) {
             put(frame.data(), frame.size() * sizeof(float));
         }
         const Texture& texture = *model.texture;
@@ -514,12 +514,16 @@ void Startup(benchmark::State& state, const std::string& mode) {
 
 void RegisterAll() {
     Scene();
-    benchmark::RegisterBenchmark("Frame/scene/ours", FrameOurs)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("Frame/scene/bare-GL floor", FrameFloor)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
+    // A frame's wall clock on llvmpipe varies by 10 to 15 % from one to the next (its raster
+    // threads share the two cores with everything else), so each repetition averages at least a
+    // second of frames.
+    for (auto* frame : {benchmark::RegisterBenchmark("Frame/scene/ours", FrameOurs),
+                        benchmark::RegisterBenchmark("Frame/scene/bare-GL floor", FrameFloor)}) {
+        frame->UseRealTime()->Unit(benchmark::kMillisecond);
+        if (!bench::Small()) {
+            frame->MinTime(1.0);
+        }
+    }
     for (const char* mode : {"ours", "bare-GL floor"}) {
         const std::string probeMode = std::strcmp(mode, "ours") == 0 ? "engine" : "floor";
         benchmark::RegisterBenchmark(

@@ -145,13 +145,14 @@ def print_targets(groups):
         met = value >= goal if higher_is_better else value <= goal
         rows.append((text, f"{value:.2f}", "met" if met else "NOT MET"))
 
-    obj_large = next((c for c in groups.get("OBJ", {}) if c.startswith("generated")
-                      and not c.endswith("-cold")), None)
-    if obj_large:
-        target("OBJ large mesh: tinyobjloader time / ours (>= 5)",
-               ratio(groups, "OBJ", obj_large, "tinyobjloader"), 5)
-        target("OBJ large mesh: Assimp time / ours (>= 6)",
-               ratio(groups, "OBJ", obj_large, "assimp"), 6)
+    # The large mesh, with a warm and with a cold allocator.
+    for case in groups.get("OBJ", {}):
+        if case.startswith("generated"):
+            cold = " (cold)" if case.endswith("-cold") else ""
+            target(f"OBJ large mesh{cold}: tinyobjloader time / ours (>= 5)",
+                   ratio(groups, "OBJ", case, "tinyobjloader"), 5)
+            target(f"OBJ large mesh{cold}: Assimp time / ours (>= 6)",
+                   ratio(groups, "OBJ", case, "assimp"), 6)
     for case in groups.get("MD2", {}):
         target(f"MD2 {case}: Assimp frame / ours per frame (>= 2)",
                ratio(groups, "MD2", case, "assimp"), 2)

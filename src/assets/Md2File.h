@@ -7,6 +7,8 @@
 // Every count and offset of an accepted header is checked against the file before anything sized
 // by it is allocated or read, so a hostile header costs no more than the file's own size.
 
+#include "assets/VertexFrame.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -39,7 +41,7 @@ enum class Md2Error : std::uint8_t {
 };
 
 struct Md2File {
-    using Frame = std::vector<float>;
+    using Frame = VertexFrame;
 
     static constexpr std::size_t HeaderSize = 68;
     // Frames are expanded (every corner of every triangle, every frame), so a small file can ask

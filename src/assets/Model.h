@@ -6,6 +6,7 @@
 //
 // Vertex format of every frame: x y z u v as 32-bit floats (20 bytes), non-indexed triangles.
 
+#include "assets/VertexFrame.h"
 #include "render/Gl.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@ class Texture;
 
 class Model {
 public:
-    using Frame = std::vector<float>;
+    using Frame = VertexFrame;
 
     // Builds the Model for an asset path (its construction; only ModelCache::Get calls it).
     void Load(const std::string& assetPath);

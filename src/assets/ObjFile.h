@@ -4,6 +4,8 @@
 // (x y z u v per corner); no GL, no files, no Engine. Model::LoadOBJ reads the file, calls Decode
 // and hands the frame to the upload.
 
+#include "assets/VertexFrame.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -45,7 +47,7 @@ struct ObjFile {
     static const char* Describe(ObjSkip reason);
 
     // x y z u v per corner, three corners per triangle, in file order.
-    std::vector<float> vertices;
+    VertexFrame vertices;
     // Lines that were not used, in file order. Empty for a file inside the subset.
     std::vector<SkippedLine> skipped;
 };

@@ -178,7 +178,7 @@ PcxImage PcxImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint
     image.height = lines.height;
 
     const std::size_t pixelBytes = std::size_t{lines.width} * lines.height * 3;
-    image.pixels.reset(ImageMemory::Allocate(pixelBytes + StoreSlack));
+    image.pixels.reset(BulkMemory::Allocate(pixelBytes + StoreSlack));
     if (!image.pixels) {
         image.error = PcxError::OutOfMemory;
         return image;

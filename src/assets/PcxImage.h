@@ -7,7 +7,7 @@
 // whatever BitsPerPixel and NPlanes say: a 4-plane file gives the same 3 bytes per pixel as any
 // other, so the bytes always agree with GL_RGB.
 
-#include "core/ImageMemory.h"
+#include "core/BulkMemory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,5 +49,5 @@ public:
     // width * height * 3 bytes of red, green, blue, the top row of the picture first (the buffer
     // has a few spare bytes after them, which the decoder writes over). Without a palette each
     // channel holds the colour index (a grey image).
-    ImageMemory::Pointer pixels;
+    BulkMemory::Pointer pixels;
 };

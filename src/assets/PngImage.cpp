@@ -90,7 +90,7 @@ bool ReadImage(png_structp png, png_infop info, const MemoryReader& reader, PngI
     }
 
     // The user limits bound width and height, so this product cannot overflow.
-    image.pixels.reset(ImageMemory::Allocate(image.rowBytes * height));
+    image.pixels.reset(BulkMemory::Allocate(image.rowBytes * height));
     rows.reset(new (std::nothrow) png_bytep[height]);
     if (!image.pixels || !rows) {
         png_error(png, "out of memory for the decoded image");

@@ -3,7 +3,7 @@
 // upload. Pure: bytes in, pixels or a named error out; no GL and no Engine. Texture::LoadPNG reads
 // the file, calls Decode and prints the messages.
 
-#include "core/ImageMemory.h"
+#include "core/BulkMemory.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -49,5 +49,5 @@ public:
     std::uint32_t height = 0; // from the header, once it was read
     std::size_t rowBytes = 0; // bytes per decoded row, tightly packed
     // rowBytes * height bytes, the bottom row of the picture first; null after any error.
-    ImageMemory::Pointer pixels;
+    BulkMemory::Pointer pixels;
 };

@@ -2,10 +2,10 @@
 
 #include "assets/PcxImage.h"
 #include "assets/PngImage.h"
+#include "core/BulkMemory.h"
 #include "core/Engine.h"
 #include "core/EngineHolder.h"
 #include "core/FileBytes.h"
-#include "core/ImageMemory.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -48,7 +48,7 @@ void Upload(Texture& texture, const std::string& assetPath) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     texture.path = assetPath;
     // Only GL keeps image memory once the texture exists.
-    ImageMemory::Release(texture.pixels);
+    BulkMemory::Release(texture.pixels);
     texture.pixels = nullptr;
 }
 

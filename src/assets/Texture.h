@@ -20,8 +20,8 @@ public:
     std::uint32_t height = 0;
     GLenum format = 0; // GL_RGB or GL_RGBA; 0 means no image
     GLuint id = 0;     // 0 when no GL texture was created
-    // Rows tightly packed, 8 bits per channel. Allocated through ImageMemory by a decoder and
-    // released through it by the upload step: lives only while loading. A Texture without an image (format
-    // 0 or pixels null) gets its GL name and parameters but no image calls.
+    // Rows tightly packed, 8 bits per channel. Allocated through BulkMemory by a decoder and
+    // released through it by the upload step: lives only while loading. A Texture without an
+    // image (format 0 or pixels null) gets its GL name and parameters but no image calls.
     std::uint8_t* pixels = nullptr;
 };

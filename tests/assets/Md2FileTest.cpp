@@ -88,7 +88,7 @@ TEST(Md2File, DecodesPositionsSwappedAndTexCoordsDivided) {
     const Md2File file = Md2File::Decode(md2.Bytes());
     ASSERT_EQ(file.error, Md2Error::None);
     ASSERT_EQ(file.animations.count("run"), 1u);
-    const std::vector<float> expected = {
+    const Md2File::Frame expected = {
         // vertex 2: X = 255 + 0.5, Y = 2, Z = 6 - 1; stored Y X Z
         2, 255.5f, 5, 0.5f, 0.5f,
         // vertex 0: (10, 20, 30) scaled by (1, 2, 3): X 10.5, Y 40, Z 89
@@ -108,7 +108,7 @@ TEST(Md2File, DecodesInSinglePrecision) {
         {{0.1f, 0.1f, 0.1f}, {0.2f, 0.2f, 0.2f}, "a", {{7, 7, 7}, {12, 12, 12}, {13, 13, 13}}}};
     const Md2File file = Md2File::Decode(md2.Bytes());
     ASSERT_EQ(file.error, Md2Error::None);
-    const std::vector<float>& frame = file.animations.at("a").at(0);
+    const Md2File::Frame& frame = file.animations.at("a").at(0);
     const float expected[] = {0x1.ccccccp-1f, 0x1.666668p+0f, 0x1.800002p+0f};
     for (int corner = 0; corner < 3; ++corner) {
         for (int axis = 0; axis < 3; ++axis) {

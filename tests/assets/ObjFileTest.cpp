@@ -20,7 +20,7 @@ const std::string Triangle = "v 0 0 0\n"
                              "vt 1 0.25\n"
                              "vt 0 0.75\n"
                              "f 1/1/1 2/2/2 3/3/3\n";
-const std::vector<float> TriangleFrame = {
+const VertexFrame TriangleFrame = {
     0, 0, 0, 0, 0.25f, //
     1, 0, 0, 1, 0.25f, //
     0, 1, 0, 0, 0.75f, //
@@ -76,8 +76,8 @@ TEST(ObjFile, SpellingsOfTheSameTriangle) {
 TEST(ObjFile, QuadrilateralKeepsItsFirstTriangleOnly) {
     const ObjFile file = ObjFile::Decode("v 0 0 0\nv 1 0 0\nv 1 1 0\nv 0 1 0\nvt 0 0\n"
                                          "f 1/1/1 2/1/1 3/1/1 4/1/1\nf 4/1/1 3/1/1 1/1/1\n");
-    EXPECT_EQ(file.vertices, (std::vector<float>{0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, //
-                                                 0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(file.vertices, (VertexFrame{0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 1, 0, 0, 0, //
+                                          0, 1, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
 TEST(ObjFile, NoFacesGivesAnEmptyFrame) {
@@ -125,8 +125,7 @@ TEST(ObjFile, MalformedLinesAreSkippedAndTheRestStays) {
         const std::string text = Triangle + c.line + "\nf 3/3/3 2/2/2 1/1/1\n";
         const ObjFile file = ObjFile::Decode(text);
         ASSERT_EQ(file.vertices.size(), 30u) << c.line;
-        EXPECT_EQ(std::vector<float>(file.vertices.begin(), file.vertices.begin() + 15),
-                  TriangleFrame)
+        EXPECT_EQ(VertexFrame(file.vertices.begin(), file.vertices.begin() + 15), TriangleFrame)
             << c.line;
         ASSERT_EQ(file.skipped.size(), 1u) << c.line;
         EXPECT_EQ(file.skipped[0].line, 8u) << c.line;

@@ -1,10 +1,11 @@
 #pragma once
-// Memory for a decoded image, from the decoder that fills it to the upload that releases it.
-// Images are the largest fresh blocks the program asks for, and what a fresh block costs is not
-// its bytes but the page faults of their first touch (about 2 ms per MB against a few microseconds
-// for memory the heap already holds). A large block is therefore mapped on its own and asked to be
-// backed by huge pages: one fault per 2 MiB instead of one per 4 KiB. Small blocks come from the
-// heap, which usually has them warm.
+// Memory for the large, short-lived blocks of loading: decoded images, from the decoder that fills
+// them to the upload that releases them, and mesh frames (through BulkAllocator). These are the
+// largest fresh blocks the program asks for, and what a fresh block costs is not its bytes but the
+// page faults of their first touch (about 2 ms per MB against a few microseconds for memory the
+// heap already holds). A large block is therefore mapped on its own and asked to be backed by huge
+// pages: one fault per 2 MiB instead of one per 4 KiB. Small blocks come from the heap, which
+// usually has them warm.
 
 #include <cstddef>
 #include <cstdint>
@@ -12,16 +13,16 @@
 
 // Under AddressSanitizer every block comes from the heap, so that its bounds stay checked.
 #if defined(__SANITIZE_ADDRESS__)
-#define DONT_CRASH_IMAGE_MEMORY_SANITIZED 1
+#define DONT_CRASH_BULK_MEMORY_SANITIZED 1
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-#define DONT_CRASH_IMAGE_MEMORY_SANITIZED 1
+#define DONT_CRASH_BULK_MEMORY_SANITIZED 1
 #endif
 #endif
 
-class ImageMemory {
+class BulkMemory {
 public:
-#if defined(__linux__) && !defined(DONT_CRASH_IMAGE_MEMORY_SANITIZED)
+#if defined(__linux__) && !defined(DONT_CRASH_BULK_MEMORY_SANITIZED)
     static constexpr bool MapsLargeBlocks = true;
 #else
     static constexpr bool MapsLargeBlocks = false;
@@ -29,6 +30,9 @@ public:
     // Blocks of at least this many bytes are mapped on their own (where MapsLargeBlocks). Half a
     // huge page, so a mapped block never commits more than twice what it holds.
     static constexpr std::size_t LargeBytes = std::size_t{1} << 20;
+
+    // Every block starts on a multiple of this.
+    static constexpr std::size_t Alignment = 16;
 
     // `bytes` bytes, not zero-filled, or null when there is not enough memory.
     static std::uint8_t* Allocate(std::size_t bytes);

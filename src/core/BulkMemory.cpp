@@ -1,4 +1,4 @@
-#include "core/ImageMemory.h"
+#include "core/BulkMemory.h"
 
 #include <cstdint>
 #include <cstring>
@@ -11,8 +11,11 @@
 namespace {
 
 // Every block starts with a prefix that records how it was obtained: the length of its own mapping,
-// or 0 for a heap block. The image starts right after it, aligned for any type.
+// or 0 for a heap block. The block's own bytes start right after it, on a cache line of a mapping
+// and on the heap's alignment (at least Alignment) otherwise.
 constexpr std::size_t PrefixBytes = 64;
+static_assert(PrefixBytes % BulkMemory::Alignment == 0 &&
+              __STDCPP_DEFAULT_NEW_ALIGNMENT__ >= BulkMemory::Alignment);
 
 #if defined(__linux__)
 // The huge page size of x86-64 and of 4 KiB-page ARM64. Where it differs, the advice below gains
@@ -64,7 +67,7 @@ void Unmap(std::uint8_t*, std::size_t) {}
 
 } // namespace
 
-std::uint8_t* ImageMemory::Allocate(std::size_t bytes) {
+std::uint8_t* BulkMemory::Allocate(std::size_t bytes) {
     if (bytes > SIZE_MAX / 2) {
         return nullptr; // no system has it, and the rounding below must not wrap
     }
@@ -86,7 +89,7 @@ std::uint8_t* ImageMemory::Allocate(std::size_t bytes) {
     return block + PrefixBytes;
 }
 
-void ImageMemory::Release(std::uint8_t* memory) {
+void BulkMemory::Release(std::uint8_t* memory) {
     if (memory == nullptr) {
         return;
     }

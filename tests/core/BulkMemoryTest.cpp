@@ -1,4 +1,5 @@
-#include "core/ImageMemory.h"
+#include "core/BulkMemory.h"
+#include "core/BulkAllocator.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-constexpr std::size_t Large = ImageMemory::LargeBytes;
+constexpr std::size_t Large = BulkMemory::LargeBytes;
 constexpr std::size_t HugePage = std::size_t{2} << 20;
 
 // Sizes on both sides of the heap/mapping split and of the huge page boundaries, where a block
@@ -25,10 +26,10 @@ std::uint8_t Pattern(std::size_t block, std::size_t offset) {
     return static_cast<std::uint8_t>(block * 31 + offset * 7 + (offset >> 12));
 }
 
-TEST(ImageMemory, BlocksHoldEveryByteAndDoNotOverlap) {
+TEST(BulkMemory, BlocksHoldEveryByteAndDoNotOverlap) {
     std::vector<std::uint8_t*> blocks;
     for (std::size_t size : Sizes) {
-        blocks.push_back(ImageMemory::Allocate(size));
+        blocks.push_back(BulkMemory::Allocate(size));
         ASSERT_NE(blocks.back(), nullptr) << size << " bytes";
     }
     for (std::size_t b = 0; b < blocks.size(); ++b) {
@@ -42,17 +43,32 @@ TEST(ImageMemory, BlocksHoldEveryByteAndDoNotOverlap) {
             wrong += blocks[b][i] != Pattern(b, i);
         }
         EXPECT_EQ(wrong, 0u) << "block of " << Sizes[b] << " bytes was written over";
-        ImageMemory::Release(blocks[b]);
+        BulkMemory::Release(blocks[b]);
     }
 }
 
-TEST(ImageMemory, ImpossibleSizesFailAndNullIsIgnored) {
-    EXPECT_EQ(ImageMemory::Allocate(SIZE_MAX), nullptr);
-    EXPECT_EQ(ImageMemory::Allocate(SIZE_MAX / 2 + 1), nullptr);
-    ImageMemory::Release(nullptr);
-    ImageMemory::Pointer empty;
+TEST(BulkMemory, ImpossibleSizesFailAndNullIsIgnored) {
+    EXPECT_EQ(BulkMemory::Allocate(SIZE_MAX), nullptr);
+    EXPECT_EQ(BulkMemory::Allocate(SIZE_MAX / 2 + 1), nullptr);
+    BulkMemory::Release(nullptr);
+    BulkMemory::Pointer empty;
     empty.reset();
     EXPECT_FALSE(empty);
+}
+
+TEST(BulkAllocator, AVectorGrowingFromTheHeapIntoAMappingKeepsItsElements) {
+    std::vector<float, BulkAllocator<float>> frame;
+    const std::size_t count = 3 * Large / sizeof(float);
+    for (std::size_t i = 0; i < count; ++i) {
+        frame.push_back(static_cast<float>(i));
+    }
+    std::size_t wrong = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        wrong += frame[i] != static_cast<float>(i);
+    }
+    EXPECT_EQ(wrong, 0u);
+    std::vector<float, BulkAllocator<float>> moved = std::move(frame);
+    EXPECT_EQ(moved.size(), count);
 }
 
 #if defined(__linux__)
@@ -64,12 +80,12 @@ bool Mapped(const void* address) {
     return mincore(start, page, &resident) == 0 || errno != ENOMEM;
 }
 
-TEST(ImageMemory, LargeBlocksStartOnAHugePageAndLeaveTheProcessOnRelease) {
-    if (!ImageMemory::MapsLargeBlocks) {
+TEST(BulkMemory, LargeBlocksStartOnAHugePageAndLeaveTheProcessOnRelease) {
+    if (!BulkMemory::MapsLargeBlocks) {
         GTEST_SKIP() << "large blocks come from the heap in this build";
     }
     for (std::size_t size : {Large, 3 * Large + 5}) {
-        ImageMemory::Pointer block(ImageMemory::Allocate(size));
+        BulkMemory::Pointer block(BulkMemory::Allocate(size));
         ASSERT_TRUE(block);
         // The bookkeeping prefix sits on the boundary, so every page of the block can be huge.
         EXPECT_LT(reinterpret_cast<std::uintptr_t>(block.get()) % HugePage, 4096u);
