@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 namespace {
@@ -80,6 +81,30 @@ void FillRun(std::uint8_t* pixel, std::uint32_t count, const std::uint8_t* block
     } while (pixel < stop);
 }
 
+// Literal codes come in stretches. Four encoded bytes are looked at together: how many of them,
+// from the first, are literals (a code byte has both top bits set), at most `room`. Four rather
+// than eight: the window is looked at before every code, and in an image of long runs the wider
+// window's wasted look-ups cost more than its longer stretches gain.
+constexpr std::size_t LiteralWindow = 4;
+static_assert(StoreSlack >= 3 * LiteralWindow + 1, "the last literal window must fit the slack");
+
+std::uint32_t LeadingLiterals(std::uint32_t window, std::uint32_t room) {
+    constexpr std::uint32_t TopBits = 0x80808080u;
+    const std::uint32_t codes = window & (window << 1) & TopBits; // bit 7 of each code byte
+    const auto literals = codes == 0 ? std::uint32_t{LiteralWindow}
+                                     : static_cast<std::uint32_t>(std::countr_zero(codes)) / 8;
+    return std::min(literals, room);
+}
+
+// Writes the colours of all four bytes of `window` from `pixel` on, four bytes per pixel. Only the
+// first few are wanted; the rest are overwritten by the pixels that follow, or land in the slack
+// after the last one. Four independent look-ups, where one code at a time waits on the last.
+void WriteLiterals(std::uint8_t* pixel, std::uint32_t window, const ColourBlocks& colours) {
+    for (std::size_t k = 0; k < LiteralWindow; ++k) {
+        std::memcpy(pixel + 3 * k, colours[(window >> (8 * k)) & 0xFF].data(), 4);
+    }
+}
+
 // Decodes every scan line straight into RGB through `colours`. `out` holds width * height * 3
 // bytes plus StoreSlack. Returns the offset just past the scan lines, or 0 when the data ends
 // inside them.
@@ -99,6 +124,20 @@ std::size_t DecodeScanLines(const std::uint8_t* bytes, std::size_t size, const S
         std::uint32_t x = 0;
         while (x < bytesPerLine) {
             if (count == 0) {
+                // First the literals that start here, up to four at once and written whether or
+                // not there are any (no branch to mispredict), then one code as usual.
+                if (std::endian::native == std::endian::little && x < width &&
+                    size - position >= LiteralWindow) {
+                    std::uint32_t window = 0;
+                    std::memcpy(&window, bytes + position, LiteralWindow);
+                    const std::uint32_t literals = LeadingLiterals(window, width - x);
+                    WriteLiterals(row + std::size_t{x} * 3, window, colours);
+                    position += literals;
+                    x += literals;
+                    if (x == bytesPerLine) {
+                        break; // the next code belongs to the next scan line
+                    }
+                }
                 // The value byte may be missing only at the very end of the data.
                 if (position + 1 >= size &&
                     (position >= size || (bytes[position] & RunFlags) == RunFlags)) {
