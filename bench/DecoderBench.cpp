@@ -337,7 +337,8 @@ void RegisterMd2() {
     for (const Input& input : inputs) {
         const Md2File ours = Md2File::Decode(input.bytes);
         if (ours.error != Md2Error::None) {
-            Fail("MD2 %s: %s\n", input.name.c_str(), Md2File::Describe(ours.error));
+            Fail("MD2 %s: %s\n", input.name.c_str(),
+                 std::string(ConsoleName(Md2File::Line(ours.error))).c_str());
         }
         const aiScene* scene =
             importer.ReadFileFromMemory(input.bytes.data(), input.bytes.size(), 0, "md2");

@@ -1,6 +1,7 @@
 #include "assets/Md2File.h"
 
 #include <bit>
+#include <cassert>
 #include <cstring>
 
 namespace {
@@ -114,27 +115,18 @@ Md2Error CheckBody(const Header& h, const unsigned char* data, std::uint64_t siz
 
 } // namespace
 
-const char* Md2File::Describe(Md2Error error) {
+ConsoleLine Md2File::Line(Md2Error error) {
     switch (error) {
-#define DONT_CRASH_MD2_ERROR_TEXT(name, text)                                                      \
+#define DONT_CRASH_MD2_ERROR_LINE(name, line)                                                      \
     case Md2Error::name:                                                                           \
-        return text;
-        DONT_CRASH_MD2_ERRORS(DONT_CRASH_MD2_ERROR_TEXT)
-#undef DONT_CRASH_MD2_ERROR_TEXT
-    }
-    return "";
-}
-
-std::string Md2File::Message(Md2Error error, const std::string& path) {
-    switch (error) {
+        return ConsoleLine::line;
+        DONT_CRASH_MD2_ERRORS(DONT_CRASH_MD2_ERROR_LINE)
+#undef DONT_CRASH_MD2_ERROR_LINE
     case Md2Error::None:
-        return {};
-    case Md2Error::NotValid:
-    case Md2Error::VersionNotSupported:
-        return Describe(error);
-    default:
-        return "MD2 file " + path + " rejected: " + Describe(error) + "\n";
+        break;
     }
+    assert(!"None is not an error and has no line");
+    return ConsoleLine::Md2NotValid;
 }
 
 std::string_view Md2File::AnimationName(std::string_view frameName) {

@@ -8,6 +8,7 @@
 // by it is allocated or read, so a hostile header costs no more than the file's own size.
 
 #include "assets/VertexFrame.h"
+#include "core/Console.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -16,26 +17,24 @@
 #include <string_view>
 #include <vector>
 
-// The outcome of Decode, declared once with its text. The two header checks carry the exact lines
-// the loader prints; every other text is the reason in "MD2 file <path> rejected: <reason>".
+// Why Decode rejected a file, each with the console line the loader prints for it.
 #define DONT_CRASH_MD2_ERRORS(X)                                                                   \
-    X(None, "")                                                                                    \
-    X(NotValid, "MD2 File is not valid\n")                                                         \
-    X(VersionNotSupported, "MD2 version not supported\n")                                          \
-    X(HeaderCutShort, "the file ends inside the 68-byte header")                                   \
-    X(NegativeCount, "a count in the header is negative")                                          \
-    X(SkinSizeNotPositive, "the skin width or height is not positive")                             \
-    X(SkinBlockOutsideFile, "the skin block reaches outside the file")                             \
-    X(TexCoordBlockOutsideFile, "the texture-coordinate block reaches outside the file")           \
-    X(TriangleBlockOutsideFile, "the triangle block reaches outside the file")                     \
-    X(FrameBlockOutsideFile, "the frame block reaches outside the file")                           \
-    X(VertexIndexOutOfRange, "a triangle names a vertex past the vertex count")                    \
-    X(TexCoordIndexOutOfRange,                                                                     \
-      "a triangle names a texture coordinate past the texture-coordinate count")                   \
-    X(TooLarge, "the decoded frames would take more than 256 MiB")
+    X(NotValid, Md2NotValid)                                                                       \
+    X(VersionNotSupported, Md2VersionNotSupported)                                                 \
+    X(HeaderCutShort, Md2HeaderCutShort)                                                           \
+    X(NegativeCount, Md2NegativeCount)                                                             \
+    X(SkinSizeNotPositive, Md2SkinSizeNotPositive)                                                 \
+    X(SkinBlockOutsideFile, Md2SkinBlockOutsideFile)                                               \
+    X(TexCoordBlockOutsideFile, Md2TexCoordBlockOutsideFile)                                       \
+    X(TriangleBlockOutsideFile, Md2TriangleBlockOutsideFile)                                       \
+    X(FrameBlockOutsideFile, Md2FrameBlockOutsideFile)                                             \
+    X(VertexIndexOutOfRange, Md2VertexIndexOutOfRange)                                             \
+    X(TexCoordIndexOutOfRange, Md2TexCoordIndexOutOfRange)                                         \
+    X(TooLarge, Md2TooLarge)
 
 enum class Md2Error : std::uint8_t {
-#define DONT_CRASH_MD2_ERROR_NAME(name, text) name,
+    None,
+#define DONT_CRASH_MD2_ERROR_NAME(name, line) name,
     DONT_CRASH_MD2_ERRORS(DONT_CRASH_MD2_ERROR_NAME)
 #undef DONT_CRASH_MD2_ERROR_NAME
 };
@@ -50,9 +49,8 @@ struct Md2File {
 
     static Md2File Decode(std::string_view bytes);
 
-    static const char* Describe(Md2Error error);
-    // The line the loader prints for a failed decode of the file at `path`.
-    static std::string Message(Md2Error error, const std::string& path);
+    // The line the loader prints for an error; its argument is the file's path.
+    static ConsoleLine Line(Md2Error error);
     // A frame name with every trailing decimal digit removed: "stand01" belongs to "stand".
     static std::string_view AnimationName(std::string_view frameName);
 

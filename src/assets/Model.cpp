@@ -3,22 +3,13 @@
 #include "assets/Md2File.h"
 #include "assets/ObjFile.h"
 #include "assets/TextureCache.h"
+#include "core/Console.h"
 #include "core/Engine.h"
 #include "core/EngineHolder.h"
 #include "core/FileBytes.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <string_view>
-
-namespace {
-
-void ReportMissing(const std::string& fullPath) {
-    // No line break: the next message continues the line.
-    std::printf("file %s not found?", fullPath.c_str());
-}
-
-} // namespace
 
 void Model::Load(const std::string& assetPath) {
     *this = Model{};
@@ -38,8 +29,8 @@ void Model::Load(const std::string& assetPath) {
     } else if (extension == ".md2") {
         LoadMD2(fullPath);
     } else {
-        // The literal's own "." is followed by the extension's.
-        std::printf("Unsupported MODEL Type: .%s\n", extension.c_str());
+        // The line's own "." is followed by the extension's.
+        Print(ConsoleLine::ModelTypeUnsupported, {extension});
         return;
     }
 
@@ -115,7 +106,7 @@ void Model::LoadOBJ(const std::string& fullPath) {
     {
         FileBytes bytes;
         if (!bytes.Read(fullPath)) {
-            ReportMissing(fullPath);
+            Print(ConsoleLine::ModelFileNotFound, {fullPath});
             return;
         }
         // A file without faces still gives "none" its one, empty, frame.
@@ -130,13 +121,13 @@ void Model::LoadMD2(const std::string& fullPath) {
     {
         FileBytes bytes;
         if (!bytes.Read(fullPath)) {
-            ReportMissing(fullPath);
+            Print(ConsoleLine::ModelFileNotFound, {fullPath});
             return;
         }
         file = Md2File::Decode(bytes.View());
     }
     if (file.error != Md2Error::None) {
-        std::printf("%s", Md2File::Message(file.error, fullPath).c_str());
+        Print(Md2File::Line(file.error), {fullPath});
     }
     if (!file.headerAccepted) {
         return; // nothing else was read: the base transform stays as it was

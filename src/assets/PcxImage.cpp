@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstring>
 
 namespace {
@@ -250,30 +251,16 @@ PcxImage PcxImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint
     return image;
 }
 
-std::string PcxImage::Message(PcxError error, const std::string& file) {
-    const std::string rejected = "PCX file " + file + " rejected: ";
+ConsoleLine PcxImage::Line(PcxError error) {
     switch (error) {
+#define DONT_CRASH_PCX_ERROR_LINE(name, line)                                                      \
+    case PcxError::name:                                                                           \
+        return ConsoleLine::line;
+        DONT_CRASH_PCX_ERRORS(DONT_CRASH_PCX_ERROR_LINE)
+#undef DONT_CRASH_PCX_ERROR_LINE
     case PcxError::None:
-        return {};
-    case PcxError::HeaderTruncated:
-        return rejected + "the file is shorter than its 128-byte header\n";
-    case PcxError::XmaxBelowXmin:
-        return rejected + "Xmax is below Xmin in the header\n";
-    case PcxError::YmaxBelowYmin:
-        return rejected + "Ymax is below Ymin in the header\n";
-    case PcxError::TooLarge:
-        return rejected + "the image is wider or taller than the largest texture allowed\n";
-    case PcxError::BytesPerLineTooSmall:
-        return rejected + "BytesPerLine is 0 or below the image width\n";
-    case PcxError::DataTooShort:
-        return rejected + "the file is too short to hold the image its header describes\n";
-    case PcxError::OutOfMemory:
-        return rejected + "there is not enough memory for the image\n";
-    case PcxError::ScanLinesTruncated:
-        return rejected + "the file ends inside the scan lines\n";
-    case PcxError::PaletteTruncated:
-        return "PCX file " + file +
-               " palette ignored: the file ends inside its 768 bytes, so the image stays grey\n";
+        break;
     }
-    return {};
+    assert(!"None is not an error and has no line");
+    return ConsoleLine::PcxHeaderTruncated;
 }

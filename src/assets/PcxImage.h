@@ -8,22 +8,33 @@
 // other, so the bytes always agree with GL_RGB.
 
 #include "core/BulkMemory.h"
+#include "core/Console.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+// Why Decode gave no image (or, for the palette, no colours), each with the console line the
+// loader prints for it.
+#define DONT_CRASH_PCX_ERRORS(X)                                                                   \
+    X(HeaderTruncated, PcxHeaderTruncated) /* shorter than the 128-byte header */                  \
+    X(XmaxBelowXmin, PcxXmaxBelowXmin)     /* the header gives a negative width */                 \
+    X(YmaxBelowYmin, PcxYmaxBelowYmin)     /* the header gives a negative height */                \
+    X(TooLarge, PcxTooLarge)               /* width or height beyond the caller's limit */         \
+    /* BytesPerLine is 0 or below the width: rows would be left unwritten */                       \
+    X(BytesPerLineTooSmall, PcxBytesPerLineTooSmall)                                               \
+    /* even at the best run-length ratio the data cannot hold the image */                         \
+    X(DataTooShort, PcxDataTooShort)                                                               \
+    X(OutOfMemory, PcxOutOfMemory)               /* the pixel buffer could not be had */           \
+    X(ScanLinesTruncated, PcxScanLinesTruncated) /* the data ends inside the scan lines */         \
+    X(PaletteTruncated, PcxPaletteTruncated) /* ends inside the palette: the image is kept, grey   \
+                                              */
+
 enum class PcxError : std::uint8_t {
     None,
-    HeaderTruncated,      // the file is shorter than the 128-byte header
-    XmaxBelowXmin,        // the header gives a negative width
-    YmaxBelowYmin,        // the header gives a negative height
-    TooLarge,             // width or height beyond the caller's limit
-    BytesPerLineTooSmall, // BytesPerLine is 0 or below the width: rows would be left unwritten
-    DataTooShort,         // even at the best run-length ratio the data cannot hold the image
-    OutOfMemory,          // the pixel buffer could not be allocated
-    ScanLinesTruncated,   // the file ends inside the scan lines: no image
-    PaletteTruncated,     // the file ends inside the palette: the image is kept, grey
+#define DONT_CRASH_PCX_ERROR_NAME(name, line) name,
+    DONT_CRASH_PCX_ERRORS(DONT_CRASH_PCX_ERROR_NAME)
+#undef DONT_CRASH_PCX_ERROR_NAME
 };
 
 class PcxImage {
@@ -39,8 +50,8 @@ public:
     static PcxImage Decode(const std::uint8_t* bytes, std::size_t size,
                            std::uint32_t maxSide = DefaultMaxSide);
 
-    // The console line for an error: what failed, the file, why; `file` is the full path.
-    static std::string Message(PcxError error, const std::string& file);
+    // The line the loader prints for an error; its argument is the file's path.
+    static ConsoleLine Line(PcxError error);
 
     // None, or the check that fired. Every error but PaletteTruncated leaves `pixels` null.
     PcxError error = PcxError::None;

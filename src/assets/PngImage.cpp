@@ -169,20 +169,16 @@ PngImage PngImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint
     return image;
 }
 
-std::string PngImage::Message(PngError error, const std::string& file) {
+ConsoleLine PngImage::Line(PngError error) {
     switch (error) {
+#define DONT_CRASH_PNG_ERROR_LINE(name, line)                                                      \
+    case PngError::name:                                                                           \
+        return ConsoleLine::line;
+        DONT_CRASH_PNG_ERRORS(DONT_CRASH_PNG_ERROR_LINE)
+#undef DONT_CRASH_PNG_ERROR_LINE
     case PngError::None:
-        return {};
-    case PngError::NotAPng:
-        return "Requested texture at " + file + " is not a valid PNG file.\n";
-    case PngError::ReadStructFailed:
-        return "weird error: png_create_read_struct returned null\n";
-    case PngError::InfoStructFailed:
-        return "weird error: png_create_info_struct returned null\n";
-    case PngError::LibPngFailed:
-    case PngError::ChunkPastEnd: // what libpng reports for these once it reads past the end
-    case PngError::ImageLargerThanFile:
-        return "weird error of some kind in LibPNG.\n";
+        break;
     }
-    return {};
+    assert(!"None is not an error and has no line");
+    return ConsoleLine::PngLibPngFailed;
 }

@@ -4,19 +4,31 @@
 // the file, calls Decode and prints the messages.
 
 #include "core/BulkMemory.h"
+#include "core/Console.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+// Why Decode stopped, each with the console line the loader prints for it. The checks made before
+// libpng reads what they guard print what libpng itself would once it read past the end.
+#define DONT_CRASH_PNG_ERRORS(X)                                                                   \
+    /* fewer than 8 bytes, or the 8-byte signature does not match */                               \
+    X(NotAPng, PngNotValid)                                                                        \
+    X(ReadStructFailed, PngReadStructFailed) /* png_create_read_struct returned null */            \
+    X(InfoStructFailed, PngInfoStructFailed) /* png_create_info_struct returned null */            \
+    /* libpng raised an error: corrupt data, a bad CRC, the size limit, memory */                  \
+    X(LibPngFailed, PngLibPngFailed)                                                               \
+    /* a chunk before the image data claims more bytes than the file holds */                      \
+    X(ChunkPastEnd, PngLibPngFailed)                                                               \
+    /* the header's image could not be inflated from what the file holds */                        \
+    X(ImageLargerThanFile, PngLibPngFailed)
+
 enum class PngError : std::uint8_t {
     None,
-    NotAPng,             // fewer than 8 bytes, or the 8-byte signature does not match
-    ReadStructFailed,    // png_create_read_struct returned null
-    InfoStructFailed,    // png_create_info_struct returned null
-    LibPngFailed,        // libpng raised an error: corrupt data, a bad CRC, the size limit, memory
-    ChunkPastEnd,        // a chunk before the image data claims more bytes than the file holds
-    ImageLargerThanFile, // the header's image could not be inflated from what the file holds
+#define DONT_CRASH_PNG_ERROR_NAME(name, line) name,
+    DONT_CRASH_PNG_ERRORS(DONT_CRASH_PNG_ERROR_NAME)
+#undef DONT_CRASH_PNG_ERROR_NAME
 };
 
 class PngImage {
@@ -34,8 +46,8 @@ public:
     static PngImage Decode(const std::uint8_t* bytes, std::size_t size,
                            std::uint32_t maxSide = DefaultMaxSide);
 
-    // The console line for an error, to the byte; `file` is the full path of the file.
-    static std::string Message(PngError error, const std::string& file);
+    // The line the loader prints for an error; its argument is the file's path.
+    static ConsoleLine Line(PngError error);
 
     PngError error = PngError::None;
     // The header's colour type (0 grey, 2 RGB, 3 palette, 4 grey with alpha, 6 RGB with alpha);

@@ -3,12 +3,12 @@
 #include "assets/PcxImage.h"
 #include "assets/PngImage.h"
 #include "core/BulkMemory.h"
+#include "core/Console.h"
 #include "core/Engine.h"
 #include "core/EngineHolder.h"
 #include "core/FileBytes.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace {
 
@@ -66,7 +66,7 @@ void Texture::Load(const std::string& assetPath) {
     } else if (extension == ".pcx") {
         LoadPCX(fullPath);
     } else if (extension != ".tga") { // ".tga" is accepted, but nothing decodes it
-        std::printf("Unsupported TEXTURE Type: .%s\n", extension.c_str());
+        Print(ConsoleLine::TextureTypeUnsupported, {extension});
         return;
     }
     Upload(*this, assetPath);
@@ -75,8 +75,7 @@ void Texture::Load(const std::string& assetPath) {
 void Texture::LoadPNG(const std::string& fullPath) {
     FileBytes bytes;
     if (!bytes.Read(fullPath)) {
-        std::printf("Requested PNG file either does not exist or is not accessible.\n%s\n",
-                    fullPath.c_str());
+        Print(ConsoleLine::PngFileUnreadable, {fullPath});
         return;
     }
     PngImage image = PngImage::Decode(reinterpret_cast<const std::uint8_t*>(bytes.Data()),
@@ -84,10 +83,10 @@ void Texture::LoadPNG(const std::string& fullPath) {
     width = image.width;
     height = image.height;
     if (image.colourType >= 0 && image.channels == 0) {
-        std::printf("png image was an unknown format\n");
+        Print(ConsoleLine::PngUnknownFormat);
     }
     if (image.error != PngError::None) {
-        std::printf("%s", PngImage::Message(image.error, fullPath).c_str());
+        Print(PngImage::Line(image.error), {fullPath});
         return; // no image: format stays 0
     }
     if (image.channels == 3) {
@@ -101,8 +100,7 @@ void Texture::LoadPNG(const std::string& fullPath) {
 void Texture::LoadPCX(const std::string& fullPath) {
     FileBytes bytes;
     if (!bytes.Read(fullPath)) {
-        std::printf("Requested PCX file either does not exist or is not accessible.\n%s\n",
-                    fullPath.c_str());
+        Print(ConsoleLine::PcxFileUnreadable, {fullPath});
         return;
     }
     PcxImage image = PcxImage::Decode(reinterpret_cast<const std::uint8_t*>(bytes.Data()),
@@ -110,7 +108,7 @@ void Texture::LoadPCX(const std::string& fullPath) {
     width = image.width;
     height = image.height;
     if (image.error != PcxError::None) {
-        std::printf("%s", PcxImage::Message(image.error, fullPath).c_str());
+        Print(PcxImage::Line(image.error), {fullPath});
     }
     if (image.pixels) {
         format = GL_RGB;

@@ -1,11 +1,10 @@
 #include "core/Display.h"
 
+#include "core/Console.h"
 #include "render/Gl.h"
 #include "render/Renderer.h"
 
 #include <GLFW/glfw3.h>
-
-#include <cstdio>
 
 Display::Display() : renderer(new Renderer()) {}
 
@@ -21,7 +20,7 @@ bool Display::Open() {
         glfwCreateWindow(Renderer::Width, Renderer::Height, "dont crash", nullptr, nullptr);
     if (renderer->window == nullptr) {
         // The window library has already said why through the error callback.
-        std::printf("Could not create the 800x600 window with an OpenGL 3.3 core context.\n");
+        Print(ConsoleLine::WindowNotCreated);
         return false;
     }
     glfwMakeContextCurrent(renderer->window);

@@ -1,7 +1,10 @@
 #include "core/ErrorCallback.h"
 
-#include <cstdio>
+#include "core/Console.h"
+
+#include <string>
 
 void ErrorCallback(int code, const char* description) {
-    std::printf("Something happened in GLFW: %d\n%s\n", code, description);
+    Print(ConsoleLine::GlfwError,
+          {std::to_string(code), description != nullptr ? description : ""});
 }

@@ -3,6 +3,7 @@
 #include "assets/Model.h"
 #include "assets/Texture.h"
 #include "camera/Camera.h"
+#include "core/Console.h"
 #include "core/Engine.h"
 #include "core/EngineHolder.h"
 #include "render/SceneTarget.h"
@@ -12,13 +13,11 @@
 #include <GLFW/glfw3.h>
 #include <glm/gtc/type_ptr.hpp>
 
-#include <cstdio>
-
 Renderer::Renderer() : target(new SceneTarget()) {}
 
 bool Renderer::Init(GLADloadfunc loadEntryPoint) {
     if (gladLoadGL(loadEntryPoint != nullptr ? loadEntryPoint : glfwGetProcAddress) == 0) {
-        std::printf("Could not load the OpenGL 3.3 core entry points.\n");
+        Print(ConsoleLine::GlEntryPointsNotLoaded);
         return false;
     }
 
@@ -46,7 +45,7 @@ bool Renderer::Init(GLADloadfunc loadEntryPoint) {
 
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         // Drawing goes on: the picture will be wrong or empty, but the program keeps running.
-        std::printf("The offscreen framebuffer is incomplete; the scene will not show.\n");
+        Print(ConsoleLine::OffscreenTargetIncomplete);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 

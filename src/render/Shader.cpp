@@ -1,10 +1,9 @@
 #include "render/Shader.h"
 
+#include "core/Console.h"
 #include "core/Engine.h"
 #include "core/EngineHolder.h"
 #include "core/FileBytes.h"
-
-#include <cstdio>
 
 void Shader::Load(const std::string& shaderName) {
     name.clear();
@@ -20,8 +19,7 @@ void Shader::Load(const std::string& shaderName) {
     for (const auto& [path, source] :
          {std::pair{&vertexPath, &vertexSource}, std::pair{&fragmentPath, &fragmentSource}}) {
         if (!source->Read(*path)) {
-            std::printf("Shader source %s could not be read; the program \"%s\" is left empty.\n",
-                        path->c_str(), shaderName.c_str());
+            Print(ConsoleLine::ShaderSourceUnreadable, {*path, shaderName});
             readable = false;
         }
     }
@@ -50,13 +48,13 @@ void Shader::Load(const std::string& shaderName) {
     GLchar log[512];
     log[0] = '\0';
     glGetShaderInfoLog(vertexShader, sizeof log, nullptr, log);
-    std::printf("%s\n", log);
+    Print(ConsoleLine::VertexShaderLog, {log});
     log[0] = '\0';
     glGetShaderInfoLog(fragmentShader, sizeof log, nullptr, log);
-    std::printf("%s\n", log);
+    Print(ConsoleLine::FragmentShaderLog, {log});
     log[0] = '\0';
     glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    std::printf("%s\n", log);
+    Print(ConsoleLine::ProgramLog, {log});
 
     pvLocation = glGetUniformLocation(program, "PV");
     modelMatLocation = glGetUniformLocation(program, "ModelMat");

@@ -1,9 +1,12 @@
 #include "world/PathfindingNode.h"
 
+#include "core/Console.h"
+
 #include <glm/geometric.hpp>
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -11,7 +14,7 @@ namespace {
 // links must never form a two-node loop, and the running program relies on that.
 void CheckInvariant(bool holds, const char* expression, const char* source, int line) {
     if (!holds) {
-        std::printf("Assertion failed: %s, file %s, line %d\n", expression, source, line);
+        Print(ConsoleLine::InvariantBroken, {expression, source, std::to_string(line)});
         std::fflush(stdout);
         std::abort();
     }

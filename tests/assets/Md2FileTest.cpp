@@ -141,16 +141,14 @@ TEST(Md2File, HeaderChecksComeFirstAndAloneCarryTheTwoMessages) {
     };
     for (const Case& c : cases) {
         const Md2File file = Md2File::Decode(c.bytes);
-        EXPECT_EQ(file.error, c.error) << c.why << ": " << Md2File::Describe(file.error);
+        EXPECT_EQ(file.error, c.error) << c.why;
         EXPECT_EQ(file.headerAccepted, c.accepted) << c.why;
         EXPECT_TRUE(file.animations.empty()) << c.why;
         EXPECT_FALSE(file.hasSkin) << c.why;
     }
-    EXPECT_EQ(Md2File::Message(Md2Error::NotValid, "/x/tris.md2"), "MD2 File is not valid\n");
-    EXPECT_EQ(Md2File::Message(Md2Error::VersionNotSupported, "/x/tris.md2"),
-              "MD2 version not supported\n");
-    EXPECT_EQ(Md2File::Message(Md2Error::FrameBlockOutsideFile, "/x/tris.md2"),
-              "MD2 file /x/tris.md2 rejected: the frame block reaches outside the file\n");
+    // The two header checks print their own lines, which do not name the file.
+    EXPECT_EQ(Md2File::Line(Md2Error::NotValid), ConsoleLine::Md2NotValid);
+    EXPECT_EQ(Md2File::Line(Md2Error::VersionNotSupported), ConsoleLine::Md2VersionNotSupported);
 }
 
 TEST(Md2File, HostileBodiesAreRejectedWithTheirReason) {
@@ -212,7 +210,7 @@ TEST(Md2File, HostileBodiesAreRejectedWithTheirReason) {
     };
     for (const Case& c : cases) {
         const Md2File file = Md2File::Decode(c.bytes);
-        EXPECT_EQ(file.error, c.error) << c.why << ": " << Md2File::Describe(file.error);
+        EXPECT_EQ(file.error, c.error) << c.why;
         EXPECT_TRUE(file.headerAccepted) << c.why;
         EXPECT_TRUE(file.animations.empty()) << c.why;
         EXPECT_FALSE(file.hasSkin) << c.why;

@@ -6,6 +6,7 @@
 #include "core/Engine.h"
 #include "core/EngineHolder.h"
 #include "support/GlContext.h"
+#include "support/RecordedConsole.h"
 
 #include <gtest/gtest.h>
 
@@ -98,23 +99,24 @@ class ModelGl : public GlFixture {};
 
 TEST_F(ModelCacheGl, SamePathGivesOneModelAndOneRead) {
     const ScopedContentDirectory content;
-    content.Write("models/level/0.obj", Triangle);
+    content.Write("models/cached/0.obj", Triangle);
     ModelCache& cache = TheEngine().modelCache;
 
-    Model* first = cache.Get("models/level/0.obj");
+    Model* first = cache.Get("models/cached/0.obj");
     // Had the second request read the file again, it would find two triangles.
-    content.Write("models/level/0.obj", Triangle + "f 3/3/3 2/2/2 1/1/1\n");
+    content.Write("models/cached/0.obj", Triangle + "f 3/3/3 2/2/2 1/1/1\n");
     const std::size_t cached = cache.models.size();
-    EXPECT_EQ(cache.Get("models/level/0.obj"), first);
+    EXPECT_EQ(cache.Get("models/cached/0.obj"), first);
     EXPECT_EQ(cache.models.size(), cached);
     EXPECT_EQ(first->vertexCount, 3);
 
     // A missing file is reported once: the Model is cached under its path like any other.
-    testing::internal::CaptureStdout();
+    const RecordedConsole console;
     Model* missing = cache.Get("models/none/missing.obj");
     EXPECT_EQ(cache.Get("models/none/missing.obj"), missing);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "file " + FullPath(content, "models/none/missing.obj") + " not found?");
+    EXPECT_EQ(console.printed,
+              (std::vector<PrintedLine>{{ConsoleLine::ModelFileNotFound,
+                                         {FullPath(content, "models/none/missing.obj")}}}));
     EXPECT_NE(missing->vao, 0u);
     EXPECT_TRUE(missing->animations.empty());
     EXPECT_EQ(missing->path, "models/none/missing.obj");
@@ -143,23 +145,25 @@ TEST_F(ModelCacheGl, UnsupportedTypesAreReportedOnEveryRequest) {
 
     struct Case {
         std::string assetPath;
-        std::string message;
+        std::string extension; // lower-cased, as printed after the line's own "."
     };
     std::vector<Case> cases = {
-        {"models/x.fbx", "Unsupported MODEL Type: ..fbx\n"},
-        {"models/x.FBX", "Unsupported MODEL Type: ..fbx\n"},
-        {"models/x.", "Unsupported MODEL Type: ..\n"},
+        {"models/x.fbx", ".fbx"},
+        {"models/x.FBX", ".fbx"},
+        {"models/x.", "."},
     };
     // With no "." anywhere in the full path there is no extension at all.
     if (content.root.string().find('.') == std::string::npos) {
-        cases.push_back({"models/noextension", "Unsupported MODEL Type: .\n"});
+        cases.push_back({"models/noextension", ""});
     }
     for (const Case& c : cases) {
         const std::size_t before = cache.models.size();
-        testing::internal::CaptureStdout();
+        const RecordedConsole console;
         Model* first = cache.Get(c.assetPath);
         Model* second = cache.Get(c.assetPath);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.message + c.message) << c.assetPath;
+        const PrintedLine unsupported{ConsoleLine::ModelTypeUnsupported, {c.extension}};
+        EXPECT_EQ(console.printed, (std::vector<PrintedLine>{unsupported, unsupported}))
+            << c.assetPath;
         EXPECT_NE(first, second) << c.assetPath;
         EXPECT_EQ(cache.models.size(), before + 2) << c.assetPath;
         EXPECT_EQ(first->vao, 0u) << c.assetPath;
@@ -318,27 +322,23 @@ TEST_F(ModelGl, BadMd2FilesLoadNoFramesAndSayWhy) {
     struct Case {
         std::string assetPath;
         std::string bytes;
-        std::string message; // the full path is substituted for %
+        ConsoleLine printed; // given the full path
         bool baseTransformSet;
     };
     const Case cases[] = {
-        {"models/bad/magic.md2", wrongMagic, "MD2 File is not valid\n", false},
-        {"models/bad/version.md2", version7, "MD2 version not supported\n", false},
-        {"models/bad/short.md2", cutShort,
-         "MD2 file % rejected: the frame block reaches outside the file\n", true},
-        {"models/bad/missing.md2", "", "file % not found?", false},
+        {"models/bad/magic.md2", wrongMagic, ConsoleLine::Md2NotValid, false},
+        {"models/bad/version.md2", version7, ConsoleLine::Md2VersionNotSupported, false},
+        {"models/bad/short.md2", cutShort, ConsoleLine::Md2FrameBlockOutsideFile, true},
+        {"models/bad/missing.md2", "", ConsoleLine::ModelFileNotFound, false},
     };
     for (const Case& c : cases) {
         if (c.assetPath != "models/bad/missing.md2") {
             content.Write(c.assetPath, c.bytes);
         }
-        std::string message = c.message;
-        if (const std::size_t at = message.find('%'); at != std::string::npos) {
-            message.replace(at, 1, FullPath(content, c.assetPath));
-        }
-        testing::internal::CaptureStdout();
+        const RecordedConsole console;
         Model* model = TheEngine().modelCache.Get(c.assetPath);
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), message);
+        EXPECT_EQ(console.printed,
+                  (std::vector<PrintedLine>{{c.printed, {FullPath(content, c.assetPath)}}}));
         EXPECT_TRUE(model->animations.empty()) << c.assetPath;
         EXPECT_EQ(model->texture, nullptr) << c.assetPath;
         EXPECT_NE(model->vao, 0u) << c.assetPath;

@@ -150,26 +150,21 @@ TEST(PcxImage, LimitsAreTheCallersAndExactAtTheEdge) {
     EXPECT_EQ(Decode(fourWide, 4).error, PcxError::None);
 }
 
-TEST(PcxImage, EveryMessageIsOneLineNamingTheFile) {
+TEST(PcxImage, EveryErrorHasItsOwnLineNamingTheFile) {
     const std::string file = "/game/Content/models/hero/skin.pcx";
-    EXPECT_EQ(PcxImage::Message(PcxError::None, file), "");
-    EXPECT_EQ(PcxImage::Message(PcxError::XmaxBelowXmin, file),
-              "PCX file /game/Content/models/hero/skin.pcx rejected: Xmax is below Xmin in the "
-              "header\n");
-    EXPECT_EQ(PcxImage::Message(PcxError::PaletteTruncated, file),
-              "PCX file /game/Content/models/hero/skin.pcx palette ignored: the file ends inside "
-              "its 768 bytes, so the image stays grey\n");
+    const std::string_view arguments[] = {file};
     std::vector<std::string> seen;
     for (auto error = static_cast<int>(PcxError::HeaderTruncated);
          error <= static_cast<int>(PcxError::PaletteTruncated); ++error) {
-        const std::string message = PcxImage::Message(static_cast<PcxError>(error), file);
-        SCOPED_TRACE(message);
-        EXPECT_EQ(message.rfind("PCX file " + file + " ", 0), 0u);
-        EXPECT_EQ(message.find('\n'), message.size() - 1);
+        const std::string line =
+            FormatLine(PcxImage::Line(static_cast<PcxError>(error)), arguments);
+        SCOPED_TRACE(line);
+        EXPECT_EQ(line.rfind("PCX file " + file + " ", 0), 0u);
+        EXPECT_EQ(line.find('\n'), line.size() - 1);
         for (const std::string& other : seen) {
-            EXPECT_NE(message, other);
+            EXPECT_NE(line, other);
         }
-        seen.push_back(message);
+        seen.push_back(line);
     }
 }
 

@@ -243,8 +243,8 @@ TEST(PngImage, AChunkLongerThanTheFileIsRefusedBeforeLibpngSizesABufferFromIt) {
     EXPECT_EQ(image.error, PngError::ChunkPastEnd);
     EXPECT_EQ(image.colourType, -1);
     EXPECT_FALSE(image.pixels);
-    EXPECT_EQ(PngImage::Message(PngError::ChunkPastEnd, "f.png"),
-              PngImage::Message(PngError::LibPngFailed, "f.png"));
+    // What libpng itself would report once it read past the end.
+    EXPECT_EQ(PngImage::Line(PngError::ChunkPastEnd), ConsoleLine::PngLibPngFailed);
 
     // The same chunk after the image data is never read: the image decodes.
     std::string trailing = EncodePng(RgbFixture());
@@ -275,8 +275,7 @@ TEST(PngImage, HeaderLargerThanItsDataIsRefusedBeforeAllocating) {
     EXPECT_EQ(lie.error, PngError::ImageLargerThanFile);
     EXPECT_EQ(lie.width, 16384u);
     EXPECT_FALSE(lie.pixels);
-    EXPECT_EQ(PngImage::Message(PngError::ImageLargerThanFile, "f.png"),
-              "weird error of some kind in LibPNG.\n");
+    EXPECT_EQ(PngImage::Line(PngError::ImageLargerThanFile), ConsoleLine::PngLibPngFailed);
 
     // The most compressible honest image there is, one flat colour, stays within the bound.
     PngFixture flat;
@@ -324,19 +323,6 @@ TEST(PngImage, SizeLimitIsCheckedWhileReadingTheHeader) {
     EXPECT_EQ(Decode(EncodePng(tall), 4).error, PngError::LibPngFailed);
     EXPECT_EQ(Decode(EncodePng(wide), 5).error, PngError::None);
     EXPECT_EQ(Decode(EncodePng(tall), 5).error, PngError::None);
-}
-
-TEST(PngImage, MessagesAreExact) {
-    const std::string file = "/game/Content/models/level/0.png";
-    EXPECT_EQ(PngImage::Message(PngError::NotAPng, file),
-              "Requested texture at /game/Content/models/level/0.png is not a valid PNG file.\n");
-    EXPECT_EQ(PngImage::Message(PngError::ReadStructFailed, file),
-              "weird error: png_create_read_struct returned null\n");
-    EXPECT_EQ(PngImage::Message(PngError::InfoStructFailed, file),
-              "weird error: png_create_info_struct returned null\n");
-    EXPECT_EQ(PngImage::Message(PngError::LibPngFailed, file),
-              "weird error of some kind in LibPNG.\n");
-    EXPECT_EQ(PngImage::Message(PngError::None, file), "");
 }
 
 // The oracle ignores colour management only when the file carries none: our decoder applies no

@@ -5,10 +5,12 @@
 #include "core/Engine.h"
 #include "core/EngineHolder.h"
 #include "support/GlContext.h"
+#include "support/RecordedConsole.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -22,11 +24,11 @@ protected:
         }
     }
 
-    // Get, with what it printed.
-    Texture* Get(const std::string& assetPath, std::string& printed) {
-        testing::internal::CaptureStdout();
+    // Get, with the lines it printed.
+    Texture* Get(const std::string& assetPath, std::vector<PrintedLine>& printed) {
+        const RecordedConsole console;
         Texture* texture = cache.Get(assetPath);
-        printed = testing::internal::GetCapturedStdout();
+        printed = console.printed;
         return texture;
     }
 
@@ -63,9 +65,9 @@ GLint Parameter(GLenum name) {
 
 TEST_F(TextureGlTest, SamePathGivesSameTextureAndDecodesOnce) {
     content.Write("models/level/0.png", RgbPng());
-    std::string printed;
+    std::vector<PrintedLine> printed;
     Texture* first = Get("models/level/0.png", printed);
-    EXPECT_EQ(printed, "");
+    EXPECT_TRUE(printed.empty());
     ASSERT_NE(first, nullptr);
     EXPECT_NE(first->id, 0u);
     EXPECT_EQ(first->path, "models/level/0.png");
@@ -73,7 +75,7 @@ TEST_F(TextureGlTest, SamePathGivesSameTextureAndDecodesOnce) {
     // With the file gone, a second decode would report it missing.
     std::filesystem::remove(content.root / "Content/models/level/0.png");
     EXPECT_EQ(Get("models/level/0.png", printed), first);
-    EXPECT_EQ(printed, "");
+    EXPECT_TRUE(printed.empty());
     EXPECT_EQ(cache.textures.size(), 1u);
 }
 
@@ -82,11 +84,11 @@ TEST_F(TextureGlTest, CaseAndSlashDifferencesAreSeparateEntries) {
     PngFixture single;
     single.samples = {1, 2, 3};
     content.Write("tex/A.png", EncodePng(single));
-    std::string printed;
+    std::vector<PrintedLine> printed;
     Texture* lower = Get("tex/a.png", printed);
     Texture* upper = Get("tex/A.png", printed);
     Texture* doubledSlash = Get("tex//a.png", printed);
-    EXPECT_EQ(printed, "");
+    EXPECT_TRUE(printed.empty());
     ASSERT_EQ(cache.textures.size(), 3u);
     EXPECT_NE(lower, upper);
     EXPECT_NE(lower, doubledSlash);
@@ -101,14 +103,14 @@ TEST_F(TextureGlTest, UnsupportedTypesAreReportedAndAppendedOnEveryRequest) {
     struct Case {
         const char* baseDirectory;
         const char* assetPath;
-        const char* message;
+        const char* extension; // as printed after the line's own "."
     };
     const Case cases[] = {
-        {nullptr, "skins/hero.bmp", "Unsupported TEXTURE Type: ..bmp\n"},
-        {nullptr, "skins/hero.PNG", "Unsupported TEXTURE Type: ..PNG\n"},
-        {nullptr, "skins/hero.pngx", "Unsupported TEXTURE Type: ..pngx\n"},
-        {"/opt/game-1.2", "skins/hero", "Unsupported TEXTURE Type: ..2/Content/skins/hero\n"},
-        {"/opt/game", "skins/hero", "Unsupported TEXTURE Type: .\n"}, // no "." anywhere
+        {nullptr, "skins/hero.bmp", ".bmp"},
+        {nullptr, "skins/hero.PNG", ".PNG"},
+        {nullptr, "skins/hero.pngx", ".pngx"},
+        {"/opt/game-1.2", "skins/hero", ".2/Content/skins/hero"},
+        {"/opt/game", "skins/hero", ""}, // no "." anywhere
     };
     std::string& base = *EngineHolder::Instance().engine->content.baseDirectory;
     const std::string scoped = base;
@@ -116,11 +118,13 @@ TEST_F(TextureGlTest, UnsupportedTypesAreReportedAndAppendedOnEveryRequest) {
         SCOPED_TRACE(c.assetPath);
         base = c.baseDirectory != nullptr ? c.baseDirectory : scoped;
         const std::size_t before = cache.textures.size();
-        std::string printed;
+        const std::vector<PrintedLine> unsupported = {
+            {ConsoleLine::TextureTypeUnsupported, {c.extension}}};
+        std::vector<PrintedLine> printed;
         Texture* first = Get(c.assetPath, printed);
-        EXPECT_EQ(printed, c.message);
+        EXPECT_EQ(printed, unsupported);
         Texture* second = Get(c.assetPath, printed);
-        EXPECT_EQ(printed, c.message);
+        EXPECT_EQ(printed, unsupported);
         EXPECT_EQ(cache.textures.size(), before + 2);
         EXPECT_NE(first, second);
         for (const Texture* texture : {first, second}) {
@@ -142,28 +146,30 @@ TEST_F(TextureGlTest, TexturesWithoutAnImageStillGetANameAndTheirPath) {
     content.Write("bad/upside-down.pcx", PcxHeader(0, 5, 1, 4, 2));
     struct Case {
         const char* assetPath;
-        std::string printed;
+        std::vector<ConsoleLine> printed; // each given the full path, where it takes one
     };
     const Case cases[] = {
-        {"bad/missing.png", "Requested PNG file either does not exist or is not accessible.\n" +
-                                FullPath("bad/missing.png") + "\n"},
-        {"bad/missing.pcx", "Requested PCX file either does not exist or is not accessible.\n" +
-                                FullPath("bad/missing.pcx") + "\n"},
-        {"bad/text.png",
-         "Requested texture at " + FullPath("bad/text.png") + " is not a valid PNG file.\n"},
-        {"bad/grey.png", "png image was an unknown format\n"},
-        {"bad/short.pcx", "PCX file " + FullPath("bad/short.pcx") +
-                              " rejected: the file ends inside the scan lines\n"},
-        {"bad/upside-down.pcx", "PCX file " + FullPath("bad/upside-down.pcx") +
-                                    " rejected: Ymax is below Ymin in the header\n"},
-        {"bad/anything.tga", ""},
+        {"bad/missing.png", {ConsoleLine::PngFileUnreadable}},
+        {"bad/missing.pcx", {ConsoleLine::PcxFileUnreadable}},
+        {"bad/text.png", {ConsoleLine::PngNotValid}},
+        {"bad/grey.png", {ConsoleLine::PngUnknownFormat}},
+        {"bad/short.pcx", {ConsoleLine::PcxScanLinesTruncated}},
+        {"bad/upside-down.pcx", {ConsoleLine::PcxYmaxBelowYmin}},
+        {"bad/anything.tga", {}},
     };
     glGetError(); // start from a clean error flag
     for (const Case& c : cases) {
         SCOPED_TRACE(c.assetPath);
-        std::string printed;
+        std::vector<PrintedLine> printed;
         Texture* texture = Get(c.assetPath, printed);
-        EXPECT_EQ(printed, c.printed);
+        std::vector<PrintedLine> expected;
+        for (const ConsoleLine line : c.printed) {
+            expected.push_back({line, {}});
+            if (line != ConsoleLine::PngUnknownFormat) {
+                expected.back().arguments = {FullPath(c.assetPath)};
+            }
+        }
+        EXPECT_EQ(printed, expected);
         EXPECT_EQ(texture->path, c.assetPath);
         EXPECT_EQ(texture->format, 0u);
         EXPECT_EQ(texture->pixels, nullptr);
@@ -211,9 +217,9 @@ TEST_F(TextureGlTest, UploadsReadBackInTheirFormatAndRowOrder) {
     glGetError();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.assetPath);
-        std::string printed;
+        std::vector<PrintedLine> printed;
         Texture* texture = Get(c.assetPath, printed);
-        EXPECT_EQ(printed, "");
+        EXPECT_TRUE(printed.empty());
         EXPECT_EQ(texture->format, c.format);
         EXPECT_EQ(texture->width, c.width);
         EXPECT_EQ(texture->height, c.height);

@@ -91,7 +91,7 @@ TEST_P(GeneratedCharacter, ModelAndSkinDecodeAndAgree) {
     const std::string folder = std::string("models/monsters/") + GetParam() + "/";
     const std::string md2Bytes = ReadBytes(Generated() / (folder + "tris.md2"));
     const Md2File md2 = Md2File::Decode(md2Bytes);
-    ASSERT_EQ(md2.error, Md2Error::None) << Md2File::Describe(md2.error);
+    ASSERT_EQ(md2.error, Md2Error::None);
     ASSERT_TRUE(md2.hasSkin);
     EXPECT_EQ(md2.firstSkin, folder + "skin.pcx");
 

@@ -1,5 +1,4 @@
 #include "core/ContentPaths.h"
-#include "core/ErrorCallback.h"
 #include "core/FrameClock.h"
 
 #include <gtest/gtest.h>
@@ -52,13 +51,6 @@ TEST(ContentPaths, InitFindsThisExecutablesDirectory) {
     ASSERT_FALSE(self.empty());
     EXPECT_EQ(self.substr(self.rfind('/') + 1), "unit_tests");
     EXPECT_EQ(*paths.baseDirectory + "/unit_tests", self);
-}
-
-TEST(ErrorCallback, PrintsCodeAndDescriptionOnTwoLines) {
-    testing::internal::CaptureStdout();
-    ErrorCallback(65543, "Requested OpenGL version 3.3, got 2.1");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Something happened in GLFW: 65543\nRequested OpenGL version 3.3, got 2.1\n");
 }
 
 TEST(FrameDelta, SubtractsInDoubleAndRoundsOnce) {

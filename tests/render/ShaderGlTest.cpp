@@ -4,10 +4,12 @@
 #include "render/SceneTarget.h"
 #include "render/Shader.h"
 #include "support/GlContext.h"
+#include "support/RecordedConsole.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -18,14 +20,6 @@ const char* const VertexSource = "#version 330 core\n"
 const char* const FragmentSource = "#version 330 core\n"
                                    "out vec4 colour;\n"
                                    "void main() { colour = vec4(1.0); }\n";
-
-int CountLines(const std::string& text) {
-    int lines = 0;
-    for (char c : text) {
-        lines += c == '\n';
-    }
-    return lines;
-}
 
 TEST(ShaderCache, TheWindowBuildsFullbrightThenFlat) {
     Renderer& renderer = OpenTestWindow();
@@ -50,25 +44,26 @@ TEST(ShaderCache, SameNameIsBuiltOnceAndCaseMatters) {
     content.Write("shaders/probe.fs", FragmentSource);
     ShaderCache& cache = EngineHolder::Instance().engine->shaderCache;
 
-    testing::internal::CaptureStdout();
+    RecordedConsole console;
     Shader* first = cache.Get("probe");
-    const std::string firstOutput = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(CountLines(firstOutput), 3) << firstOutput; // the three logs, always printed
+    // The three logs, always printed, empty on a good driver.
+    EXPECT_EQ(console.Lines(),
+              (std::vector<ConsoleLine>{ConsoleLine::VertexShaderLog,
+                                        ConsoleLine::FragmentShaderLog, ConsoleLine::ProgramLog}));
+    EXPECT_EQ(console.text, "\n\n\n");
     EXPECT_NE(first->program, 0u);
     EXPECT_NE(first->pvLocation, -1);
     EXPECT_EQ(first->modelMatLocation, -1);
 
-    testing::internal::CaptureStdout();
+    console.Clear();
     Shader* again = cache.Get("probe");
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), ""); // no file read, no log
+    EXPECT_TRUE(console.printed.empty()); // no file read, no log
     EXPECT_EQ(again, first);
 
     // Another case is another entry, even where the file system would find files for it.
     content.Write("shaders/Probe.vs", VertexSource);
     content.Write("shaders/Probe.fs", FragmentSource);
-    testing::internal::CaptureStdout();
     Shader* other = cache.Get("Probe");
-    testing::internal::GetCapturedStdout();
     EXPECT_NE(other, first);
     EXPECT_NE(other->program, first->program);
 }
@@ -80,10 +75,13 @@ TEST(ShaderCache, CompileErrorsArePrintedAndTheShaderIsStillCached) {
     content.Write("shaders/broken.fs", ""); // an empty source compiles to an error too
     ShaderCache& cache = EngineHolder::Instance().engine->shaderCache;
 
-    testing::internal::CaptureStdout();
+    const RecordedConsole console;
     Shader* broken = cache.Get("broken");
-    const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_NE(output.find("error"), std::string::npos) << output;
+    ASSERT_EQ(console.printed.size(), 3u);
+    // The driver's own words, in the vertex and fragment logs.
+    for (const PrintedLine& log : {console.printed[0], console.printed[1]}) {
+        EXPECT_NE(log.arguments.at(0).find("error"), std::string::npos) << log.arguments.at(0);
+    }
     EXPECT_EQ(broken->name, "broken");
     EXPECT_EQ(cache.Get("broken"), broken);
 }
@@ -94,12 +92,11 @@ TEST(ShaderCache, MissingSourceGivesAnEmptyProgramThatUseSkips) {
     content.Write("shaders/half.vs", VertexSource); // no half.fs
     ShaderCache& cache = EngineHolder::Instance().engine->shaderCache;
 
-    testing::internal::CaptureStdout();
+    const RecordedConsole console;
     Shader* half = cache.Get("half");
-    const std::string output = testing::internal::GetCapturedStdout();
     const std::string missing = (content.root / "Content/shaders/half.fs").string();
-    EXPECT_EQ(output, "Shader source " + missing +
-                          " could not be read; the program \"half\" is left empty.\n");
+    EXPECT_EQ(console.printed,
+              (std::vector<PrintedLine>{{ConsoleLine::ShaderSourceUnreadable, {missing, "half"}}}));
     EXPECT_EQ(half->program, 0u);
     EXPECT_EQ(half->pvLocation, -1);
 

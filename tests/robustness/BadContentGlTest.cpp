@@ -19,6 +19,7 @@
 #include "render/Shader.h"
 #include "render/ShaderCache.h"
 #include "support/GlContext.h"
+#include "support/RecordedConsole.h"
 #include "world/Player.h"
 
 #include <gtest/gtest.h>
@@ -818,9 +819,12 @@ TEST_P(BadContent, LoadsWhatItCanSaysWhatItCannotAndDraws) {
     for (int i = 0; i < 8 && glGetError() != GL_NO_ERROR; ++i) {
     }
     Scene scene;
-    testing::internal::CaptureStdout();
-    scene.Load();
-    const std::string printed = testing::internal::GetCapturedStdout();
+    std::string printed;
+    {
+        const RecordedConsole console;
+        scene.Load();
+        printed = console.text;
+    }
     const std::string expected =
         Substitute(Substitute(c.printed, "{path}", broken.string()), "{content}", content.string());
     EXPECT_TRUE(c.printed == "{any}" || std::regex_match(printed, ExpectedPattern(expected)))

@@ -8,6 +8,7 @@
 #include "assets/Texture.h"
 #include "assets/TextureCache.h"
 #include "support/GlContext.h"
+#include "support/RecordedConsole.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +37,6 @@ TEST(PngSuiteThroughTheLoader, UploadsRefusesOrReportsEveryFile) {
     OpenTestWindow();
     const ScopedContentDirectory content;
     TextureCache cache;
-    const std::string unknown = "png image was an unknown format\n";
-    const std::string libpngFailed = "weird error of some kind in LibPNG.\n";
 
     int uploaded = 0;
     int unknownFormat = 0;
@@ -54,9 +53,9 @@ TEST(PngSuiteThroughTheLoader, UploadsRefusesOrReportsEveryFile) {
         while (glGetError() != GL_NO_ERROR) {
         }
 
-        testing::internal::CaptureStdout();
+        const RecordedConsole console;
         const Texture* texture = cache.Get(assetPath);
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::vector<ConsoleLine> printed = console.Lines();
         ASSERT_NE(texture->id, 0u);
         EXPECT_EQ(texture->path, assetPath);
         EXPECT_EQ(texture->pixels, nullptr);
@@ -66,16 +65,20 @@ TEST(PngSuiteThroughTheLoader, UploadsRefusesOrReportsEveryFile) {
         if (name[0] == 'x') {
             // Refused: which check fires depends on the damage, but a message always says so, and
             // no image is uploaded. A header read before the damage also names an unknown format.
-            const std::string notPng =
-                "Requested texture at " + fullPath + " is not a valid PNG file.\n";
+            using Lines = std::vector<ConsoleLine>;
+            const Lines notPng{ConsoleLine::PngNotValid};
+            const Lines libpngFailed{ConsoleLine::PngLibPngFailed};
+            const Lines unknownThenFailed{ConsoleLine::PngUnknownFormat,
+                                          ConsoleLine::PngLibPngFailed};
             EXPECT_TRUE(printed == notPng || printed == libpngFailed ||
-                        printed == unknown + libpngFailed)
-                << printed;
+                        printed == unknownThenFailed)
+                << testing::PrintToString(printed);
+            EXPECT_EQ(console.printed.back().arguments.at(0), fullPath);
             EXPECT_EQ(texture->format, 0u);
             EXPECT_EQ(LevelWidth(), 0);
             ++refused;
         } else if (colourType == 2 || colourType == 6) {
-            EXPECT_EQ(printed, "");
+            EXPECT_TRUE(printed.empty());
             const PngImage image =
                 PngImage::Decode(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
             ASSERT_EQ(image.error, PngError::None);
@@ -91,7 +94,7 @@ TEST(PngSuiteThroughTheLoader, UploadsRefusesOrReportsEveryFile) {
                 << "the texture does not hold the decoded pixels";
             ++uploaded;
         } else {
-            EXPECT_EQ(printed, unknown);
+            EXPECT_EQ(printed, std::vector<ConsoleLine>{ConsoleLine::PngUnknownFormat});
             EXPECT_EQ(texture->format, 0u);
             EXPECT_EQ(LevelWidth(), 0);
             ++unknownFormat;

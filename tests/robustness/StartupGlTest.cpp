@@ -6,6 +6,7 @@
 #include "render/Renderer.h"
 #include "render/SceneTarget.h"
 #include "support/GlContext.h"
+#include "support/RecordedConsole.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -54,10 +56,9 @@ private:
 
 TEST(StartupFailures, EntryPointsThatDoNotLoadStopTheSetUpWithOneLine) {
     ProbeRenderer probe;
-    testing::internal::CaptureStdout();
+    const RecordedConsole console;
     const bool initialised = probe.renderer.Init(NothingLoads);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "Could not load the OpenGL 3.3 core entry points.\n");
+    EXPECT_EQ(console.Lines(), std::vector<ConsoleLine>{ConsoleLine::GlEntryPointsNotLoaded});
     EXPECT_FALSE(initialised);
     EXPECT_EQ(probe.renderer.target->framebuffer, 0u) << "the set-up went on";
     EXPECT_EQ(probe.renderer.target->sceneShader, nullptr);
@@ -66,13 +67,12 @@ TEST(StartupFailures, EntryPointsThatDoNotLoadStopTheSetUpWithOneLine) {
 TEST(StartupFailures, IncompleteTargetIsReportedAndDrawingGoesOn) {
     ProbeRenderer probe;
     Renderer& renderer = probe.renderer;
-    testing::internal::CaptureStdout();
+    const RecordedConsole console;
     const bool initialised = renderer.Init(WithoutRenderbufferStorage);
-    const std::string printed = testing::internal::GetCapturedStdout();
     ASSERT_NE(gladLoadGL(glfwGetProcAddress), 0);
 
     EXPECT_TRUE(initialised);
-    EXPECT_EQ(printed, "The offscreen framebuffer is incomplete; the scene will not show.\n");
+    EXPECT_EQ(console.Lines(), std::vector<ConsoleLine>{ConsoleLine::OffscreenTargetIncomplete});
     glBindFramebuffer(GL_FRAMEBUFFER, renderer.target->framebuffer);
     EXPECT_NE(glCheckFramebufferStatus(GL_FRAMEBUFFER),
               static_cast<GLenum>(GL_FRAMEBUFFER_COMPLETE));

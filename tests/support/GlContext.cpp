@@ -1,9 +1,11 @@
 #include "support/GlContext.h"
 
+#include "core/ContentPaths.h"
 #include "core/Engine.h"
 #include "core/EngineHolder.h"
-#include "core/ErrorCallback.h"
+#include "core/FrameLoop.h"
 #include "render/Renderer.h"
+#include "render/SceneTarget.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
@@ -12,15 +14,52 @@
 #include <fstream>
 #include <random>
 
+std::filesystem::path GeneratedContent() {
+    return std::filesystem::path(ContentPaths::DirectoryOf(ExecutablePath())) / "Content";
+}
+
 Renderer& OpenTestWindow() {
-    static const bool opened = [] {
-        Engine& engine = *EngineHolder::Instance().engine;
-        engine.content.Init();
-        glfwSetErrorCallback(ErrorCallback);
-        return glfwInit() == GLFW_TRUE && engine.display.Open();
-    }();
-    EXPECT_TRUE(opened) << "no OpenGL 3.3 core window: is DISPLAY set (run under with-xvfb.sh)?";
+    static const bool started = StartUp();
+    EXPECT_TRUE(started) << "no OpenGL 3.3 core window: is DISPLAY set (run under with-xvfb.sh)?";
     return *EngineHolder::Instance().engine->display.renderer;
+}
+
+ProgramRun::ProgramRun(const std::filesystem::path& contentRoot)
+    : engine(new Engine()), previous(EngineHolder::Instance().engine),
+      previousContext(glfwGetCurrentContext()) {
+    EngineHolder::Instance().engine = engine;
+    started = StartUp([&](StartUpStep step) {
+        if (step == StartUpStep::ContentResolved) {
+            *engine->content.baseDirectory = contentRoot.string();
+        }
+    });
+}
+
+ProgramRun::~ProgramRun() {
+    // The window takes its context, and with it every GL object of this run.
+    if (GLFWwindow* window = engine->display.renderer->window; window != nullptr) {
+        glfwDestroyWindow(window);
+    }
+    EngineHolder::Instance().engine = previous;
+    glfwMakeContextCurrent(static_cast<GLFWwindow*>(previousContext));
+    // The run's Engine stays reachable, as the program's does until the process ends.
+    static auto* const retired = new std::vector<Engine*>();
+    retired->push_back(engine);
+}
+
+void ProgramRun::Frames(int count, float frameTime) {
+    for (int frame = 0; frame < count; ++frame) {
+        RunFrame(frameTime);
+    }
+}
+
+std::vector<std::uint8_t> ProgramRun::ReadScene() const {
+    std::vector<std::uint8_t> pixels(std::size_t{Renderer::Width} * Renderer::Height * 3);
+    glBindTexture(GL_TEXTURE_2D, engine->display.renderer->target->colourTexture);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    return pixels;
 }
 
 ScopedContentDirectory::ScopedContentDirectory() {

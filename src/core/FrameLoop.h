@@ -1,0 +1,37 @@
+#pragma once
+// The program's spine: start-up in its fixed order, and one pass of the frame loop. main() is
+// StartUp() and then RunFrame() until the window's close flag is set; the browser build, the
+// start-up and frame benchmarks and the GL tests drive these same functions, so there is no other
+// copy of either order to keep in step.
+
+#include <functional>
+
+// The steps of start-up, in the order they are taken. A watcher given to StartUp hears of each
+// just after it is done: the start-up benchmark times them, and tests point the content directory
+// elsewhere once it has been resolved.
+enum class StartUpStep {
+    EngineCreated,   // EngineHolder::Instance(): empty caches, an empty Level
+    ContentResolved, // ContentPaths::Init: the directory beside the executable
+    WindowLibraryUp, // the error printer installed, then glfwInit
+    DisplayOpened,   // window, context, GL set-up, the two shaders, the screen quad
+    InputInstalled,  // the key, cursor and mouse-button callbacks, in that order
+    LevelBuilt,      // the scene, its models and their textures
+    ClockRead,       // lastFrameTime; the first frame may begin
+};
+
+using StartUpWatcher = std::function<void(StartUpStep)>;
+
+// Everything main does before its first frame. Returns false, having said why on the console, when
+// the window library or an OpenGL 3.3 core window could not be had; nothing is drawn then.
+bool StartUp(const StartUpWatcher& watcher = {});
+
+// One pass of the frame loop: frame time from the clock, events (the input callbacks run here,
+// before anything moves), every actor, the camera, then the scene and screen passes and the swap.
+void RunFrame();
+// The same pass with a frame time given instead of read from the clock, so that the same frames
+// come out on every run; lastFrameTime is left as it is.
+void RunFrame(float frameTime);
+
+// Whether the window's close flag is set: Escape, or the window system. The frame in which it was
+// set has run to its swap by the time this is asked.
+bool ShouldClose();
