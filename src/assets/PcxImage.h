@@ -17,18 +17,23 @@
 // Why Decode gave no image (or, for the palette, no colours), each with the console line the
 // loader prints for it.
 #define DONT_CRASH_PCX_ERRORS(X)                                                                   \
-    X(HeaderTruncated, PcxHeaderTruncated) /* shorter than the 128-byte header */                  \
-    X(XmaxBelowXmin, PcxXmaxBelowXmin)     /* the header gives a negative width */                 \
-    X(YmaxBelowYmin, PcxYmaxBelowYmin)     /* the header gives a negative height */                \
-    X(TooLarge, PcxTooLarge)               /* width or height beyond the caller's limit */         \
+    /* shorter than the 128-byte header */                                                         \
+    X(HeaderTruncated, PcxHeaderTruncated)                                                         \
+    /* the header gives a negative width, or a negative height */                                  \
+    X(XmaxBelowXmin, PcxXmaxBelowXmin)                                                             \
+    X(YmaxBelowYmin, PcxYmaxBelowYmin)                                                             \
+    /* width or height beyond the caller's limit */                                                \
+    X(TooLarge, PcxTooLarge)                                                                       \
     /* BytesPerLine is 0 or below the width: rows would be left unwritten */                       \
     X(BytesPerLineTooSmall, PcxBytesPerLineTooSmall)                                               \
     /* even at the best run-length ratio the data cannot hold the image */                         \
     X(DataTooShort, PcxDataTooShort)                                                               \
-    X(OutOfMemory, PcxOutOfMemory)               /* the pixel buffer could not be had */           \
-    X(ScanLinesTruncated, PcxScanLinesTruncated) /* the data ends inside the scan lines */         \
-    X(PaletteTruncated, PcxPaletteTruncated) /* ends inside the palette: the image is kept, grey   \
-                                              */
+    /* the pixel buffer could not be had */                                                        \
+    X(OutOfMemory, PcxOutOfMemory)                                                                 \
+    /* the data ends inside the scan lines */                                                      \
+    X(ScanLinesTruncated, PcxScanLinesTruncated)                                                   \
+    /* the data ends inside the palette: the image is kept, grey */                                \
+    X(PaletteTruncated, PcxPaletteTruncated)
 
 enum class PcxError : std::uint8_t {
     None,
