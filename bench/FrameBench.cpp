@@ -15,11 +15,10 @@
 #include "camera/Camera.h"
 #include "core/Engine.h"
 #include "core/EngineHolder.h"
-#include "core/ErrorCallback.h"
+#include "core/FrameLoop.h"
 #include "render/Renderer.h"
 #include "render/SceneTarget.h"
 #include "render/Shader.h"
-#include "world/Actor.h"
 #include "world/Renderable.h"
 
 #include <GLFW/glfw3.h>
@@ -152,39 +151,21 @@ constexpr float FrameTime = 1.0f / 60.0f;
 // The program's start-up, once per process: window, context, renderer, level.
 void Scene() {
     static const bool loaded = [] {
-        Engine& engine = *EngineHolder::Instance().engine;
-        engine.content.Init();
-        glfwSetErrorCallback(ErrorCallback);
-        if (glfwInit() != GLFW_TRUE || !engine.display.Open()) {
+        if (!StartUp()) {
             Fail("no OpenGL 3.3 core window: run inside tests/support/with-xvfb.sh\n");
         }
-        engine.level.Build("maps/0.lvl");
         return true;
     }();
     (void)loaded;
 }
 
-// One pass of the frame loop without the clock and the event poll: the actors, the camera, and
-// the two passes with the buffer swap.
-void EngineFrame(Engine& engine) {
-    engine.deltaTime = FrameTime;
-    for (Actor* actor : engine.level.actors) {
-        actor->Update();
-    }
-    engine.level.camera->Update();
-    glBindVertexArray(0);
-    engine.display.renderer->DrawScene();
-    engine.display.renderer->DrawScreen();
-}
-
-// The buffer BindFrame would pick for a renderable's current animation at frame `frame`.
+// The buffer the program draws for a renderable at frame `frame` of its current animation, as
+// the model's own frame choice picks it.
 GLuint FrameBuffer(const Renderable& renderable, std::uint32_t frame) {
-    const Model& model = *renderable.model;
-    const auto found = model.animations.find(renderable.currentAnimation);
-    if (found == model.animations.end()) {
-        return model.animations.begin()->second.front();
-    }
-    return frame < found->second.size() ? found->second[frame] : found->second.front();
+    Model& model = *renderable.model;
+    model.BindFrame(renderable.currentAnimation, frame);
+    glBindVertexArray(0);
+    return model.currentVbo;
 }
 
 // The floor over the engine's own GL objects: its offscreen target, its two programs, its quad
@@ -223,15 +204,14 @@ const bench::FloorScene& Floor() {
 
 void FrameOurs(benchmark::State& state) {
     Scene();
-    Engine& engine = *EngineHolder::Instance().engine;
     for (int warmUp = 0; warmUp < 3; ++warmUp) {
-        EngineFrame(engine);
+        RunFrame(FrameTime);
     }
     const std::uint64_t engineBefore = engineAllocations.load();
     const std::uint64_t driverBefore = driverAllocations.load();
     countAllocations = true;
     for (auto _ : state) {
-        EngineFrame(engine);
+        RunFrame(FrameTime);
     }
     countAllocations = false;
     const std::uint64_t made = engineAllocations.load() - engineBefore;

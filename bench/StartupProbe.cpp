@@ -1,5 +1,5 @@
-// Launched by the start-up benchmark, once per sample. Mode "engine" replays the program's start-up
-// (the same calls as its main, in the same order) up to its first presented frame; mode "floor"
+// Launched by the start-up benchmark, once per sample. Mode "engine" runs the program's start-up
+// (its own StartUp) and its first frame (its own RunFrame), up to the first presented frame; mode "floor"
 // does only what any program showing the same first frame must do: create the window and context,
 // read the same files, build the same two programs, upload the same bytes into the same kinds of
 // GL objects, and draw the two passes once. Either way it writes the clock readings of
@@ -12,14 +12,7 @@
 
 #include "BareGl.h"
 
-#include "camera/Camera.h"
-#include "core/Engine.h"
-#include "core/EngineHolder.h"
-#include "core/ErrorCallback.h"
-#include "core/FrameClock.h"
-#include "core/Input.h"
-#include "render/Renderer.h"
-#include "world/Actor.h"
+#include "core/FrameLoop.h"
 
 #include <GLFW/glfw3.h>
 
@@ -178,49 +171,44 @@ GLFWwindow* OpenWindow() {
     return window;
 }
 
-// The engine's start-up, call for call as its main makes them, then its first frame.
+// The program's own start-up and first frame, through its StartUp and RunFrame, with the clock
+// read between the steps.
 void EngineStartup(Report& report) {
     report.Add("main", Now());
-    Engine& engine = *EngineHolder::Instance().engine;
-    engine.content.Init();
-    glfwSetErrorCallback(ErrorCallback);
-    const std::uint64_t initStart = Now();
-    glfwInit();
-    report.Add("init", Now() - initStart);
-
-    // Inside Display::Open, window creation and making its context current are timed by the
-    // wrappers; the rest of it is the renderer's GL set-up and the two shader programs.
-    if (!engine.display.Open()) {
+    std::uint64_t initStart = 0;
+    const bool started = StartUp([&](StartUpStep step) {
+        switch (step) {
+        case StartUpStep::ContentResolved:
+            initStart = Now();
+            break;
+        case StartUpStep::WindowLibraryUp:
+            report.Add("init", Now() - initStart);
+            break;
+        case StartUpStep::DisplayOpened:
+            // Inside Display::Open, window creation and making its context current are timed by
+            // the wrappers; the rest of it is the renderer's GL set-up and the two programs.
+            report.Add("open_end", Now());
+            report.Add("window", windowNs);
+            TimeUploads();
+            readNs = 0;
+            break;
+        case StartUpStep::InputInstalled:
+            report.Add("build_start", Now());
+            break;
+        case StartUpStep::LevelBuilt:
+            report.Add("build_end", Now());
+            report.Add("read", readNs);
+            report.Add("upload", uploadNs);
+            break;
+        case StartUpStep::EngineCreated:
+        case StartUpStep::ClockRead:
+            break;
+        }
+    });
+    if (!started) {
         std::exit(2);
     }
-    report.Add("open_end", Now());
-    report.Add("window", windowNs);
-    Renderer& renderer = *engine.display.renderer;
-    glfwSetKeyCallback(renderer.window, KeyCallback);
-    glfwSetCursorPosCallback(renderer.window, CursorPosCallback);
-    glfwSetMouseButtonCallback(renderer.window, MouseButtonCallback);
-
-    TimeUploads();
-    readNs = 0;
-    report.Add("build_start", Now());
-    engine.level.Build("maps/0.lvl");
-    report.Add("build_end", Now());
-    report.Add("read", readNs);
-    report.Add("upload", uploadNs);
-    engine.lastFrameTime = static_cast<float>(glfwGetTime());
-
-    engine.deltaTime = FrameDelta(glfwGetTime(), engine.lastFrameTime);
-    engine.lastFrameTime = static_cast<float>(glfwGetTime());
-    std::uint64_t start = Now();
-    glfwPollEvents();
-    report.Add("poll", Now() - start);
-    for (Actor* actor : engine.level.actors) {
-        actor->Update();
-    }
-    engine.level.camera->Update();
-    glBindVertexArray(0);
-    renderer.DrawScene();
-    renderer.DrawScreen();
+    RunFrame();
     glFinish();
     report.Add("frame_end", Now());
 }
