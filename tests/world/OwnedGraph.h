@@ -12,6 +12,8 @@
 struct OwnedGraph {
     // The Level's graph, freshly linked.
     OwnedGraph() : nodes(Level::CreateNavigationGraph()) {}
+    // Nodes made elsewhere, now owned here.
+    explicit OwnedGraph(std::vector<PathfindingNode*> adopted) : nodes(std::move(adopted)) {}
     // Nodes at the given positions, linked both ways by the given pairs of indices.
     OwnedGraph(std::initializer_list<glm::vec3> positions,
                std::initializer_list<std::pair<int, int>> links) {

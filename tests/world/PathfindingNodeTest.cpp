@@ -1,5 +1,6 @@
 #include "world/PathfindingNode.h"
 #include "world/OwnedGraph.h"
+#include "world/ReferenceSearch.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,49 @@ TEST(PathSearch, RoutesOnTheLevelGraph) {
         const auto path =
             PathfindingNode::FindPath(graph.nodes, graph[c.start], graph[c.goal]->position);
         EXPECT_EQ(graph.WalkingOrder(path), c.walkingOrder);
+    }
+}
+
+TEST(PathSearch, DoesTheSameWorkAsTheStableSortOracle) {
+    // The search sorts each expanded link list by insertion, where it was first written with
+    // std::stable_sort; the routes depend on that order of work, so both must leave every node
+    // the same after each of a few searches in both directions, link order included.
+    struct Graph {
+        const char* name;
+        std::vector<PathfindingNode*> nodes;
+        int start;
+        int goal;
+    };
+    Graph graphs[] = {
+        {"level", Level::CreateNavigationGraph(), 2, 18},
+        {"grid 10x10", GridNodes(10, 10), 0, 99},
+        {"grid 40x25", GridNodes(40, 25), 0, 999},
+    };
+    for (Graph& g : graphs) {
+        SCOPED_TRACE(g.name);
+        const OwnedGraph ours(g.nodes);
+        const OwnedGraph oracle(CopyNodes(ours.nodes));
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(round);
+            const int from = round % 2 == 0 ? g.start : g.goal;
+            const int to = round % 2 == 0 ? g.goal : g.start;
+            const auto mine = PathfindingNode::FindPath(ours.nodes, ours[from], ours[to]->position);
+            const auto theirs = ReferenceFindPath(oracle.nodes, oracle[from], oracle[to]->position);
+            ASSERT_FALSE(mine.empty());
+            ASSERT_EQ(ours.WalkingOrder(mine), oracle.WalkingOrder(theirs));
+            for (std::size_t n = 0; n < ours.nodes.size(); ++n) {
+                const PathfindingNode& a = *ours.nodes[n];
+                const PathfindingNode& b = *oracle.nodes[n];
+                ASSERT_EQ(a.cost, b.cost) << "node " << n;
+                ASSERT_EQ(a.visited, b.visited) << "node " << n;
+                ASSERT_EQ(ours.IndexOf(a.parent), oracle.IndexOf(b.parent)) << "node " << n;
+                ASSERT_EQ(a.connections.size(), b.connections.size()) << "node " << n;
+                for (std::size_t c = 0; c < a.connections.size(); ++c) {
+                    ASSERT_EQ(ours.IndexOf(a.connections[c]), oracle.IndexOf(b.connections[c]))
+                        << "node " << n << ", link " << c;
+                }
+            }
+        }
     }
 }
 
