@@ -37,14 +37,13 @@ std::uint8_t* MapAligned(std::size_t length) {
     auto* const first = static_cast<std::uint8_t*>(reserved);
     auto* const start = reinterpret_cast<std::uint8_t*>(
         RoundUp(reinterpret_cast<std::uintptr_t>(first), HugePageBytes));
-    // Give back what lies before and after the aligned block.
+    // Give back what lies before and after the aligned block. The rounding moves the start by
+    // less than a huge page, so something always lies after it.
     const std::size_t head = static_cast<std::size_t>(start - first);
     if (head != 0) {
         munmap(first, head);
     }
-    if (head != HugePageBytes) {
-        munmap(start + length, HugePageBytes - head);
-    }
+    munmap(start + length, HugePageBytes - head);
     // Advice only: where transparent huge pages are off, the block has ordinary pages.
     madvise(start, length, MADV_HUGEPAGE);
     return start;

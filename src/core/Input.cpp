@@ -4,6 +4,7 @@
 #include "core/Engine.h"
 #include "core/EngineHolder.h"
 #include "core/Picking.h"
+#include "render/Renderer.h"
 #include "world/Player.h"
 
 #include <GLFW/glfw3.h>
@@ -35,7 +36,8 @@ void MouseButtonCallback(GLFWwindow* /*window*/, int button, int action, int /*m
     // The camera as the frame on screen was drawn with: nothing has moved yet in this frame.
     const Camera& camera = *level.camera;
     const std::optional<glm::vec3> ground =
-        PickGround(holder.cursorX, holder.cursorY, camera.projection, camera.view, camera.position);
+        PickGround(holder.cursorX, holder.cursorY, Renderer::Width, Renderer::Height,
+                   camera.projection, camera.view, camera.position);
     if (ground.has_value()) {
         level.player->MoveTo(*ground);
     }

@@ -1,19 +1,16 @@
 #include "core/Picking.h"
 
-#include "render/Renderer.h"
-
 #include <glm/geometric.hpp>
 #include <glm/matrix.hpp>
 
 #include <cfloat>
 
-std::optional<glm::vec3> PickGround(double cursorX, double cursorY, const glm::mat4& projection,
+std::optional<glm::vec3> PickGround(double cursorX, double cursorY, double viewportWidth,
+                                    double viewportHeight, const glm::mat4& projection,
                                     const glm::mat4& view, const glm::vec3& cameraPosition) {
     // Device coordinates in double, then float; window y grows downward, device y upward.
-    const double width = Renderer::Width;
-    const double height = Renderer::Height;
-    const auto x = static_cast<float>(cursorX * 2.0 / width - 1.0);
-    const auto y = static_cast<float>(1.0 - cursorY * 2.0 / height);
+    const auto x = static_cast<float>(cursorX * 2.0 / viewportWidth - 1.0);
+    const auto y = static_cast<float>(1.0 - cursorY * 2.0 / viewportHeight);
 
     const glm::vec4 clip(x, y, -1.0f, 1.0f);
     glm::vec4 eye = glm::inverse(projection) * clip;

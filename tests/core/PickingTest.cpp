@@ -27,7 +27,8 @@ TEST(Picking, CentreOfTheWindowHitsTheFollowedActor) {
         Target target;
         target.position = at;
         const Camera camera(&target);
-        const auto hit = PickGround(400.0, 300.0, camera.projection, camera.view, camera.position);
+        const auto hit =
+            PickGround(400.0, 300.0, 800.0, 600.0, camera.projection, camera.view, camera.position);
         ASSERT_TRUE(hit.has_value());
         EXPECT_NEAR(hit->x, at.x, 1e-4f);
         EXPECT_NEAR(hit->y, 0.0f, 1e-4f);
@@ -42,8 +43,8 @@ TEST(Picking, HitIsTheGroundPointDrawnUnderTheCursor) {
     const glm::dvec2 cursors[] = {{0.0, 0.0}, {800.0, 600.0}, {123.0, 456.0}, {790.0, 5.0}};
     for (const glm::dvec2& cursor : cursors) {
         SCOPED_TRACE(testing::Message() << cursor.x << ", " << cursor.y);
-        const auto hit =
-            PickGround(cursor.x, cursor.y, camera.projection, camera.view, camera.position);
+        const auto hit = PickGround(cursor.x, cursor.y, 800.0, 600.0, camera.projection,
+                                    camera.view, camera.position);
         ASSERT_TRUE(hit.has_value());
         EXPECT_NEAR(hit->y, 0.0f, 1e-4f);
         const glm::dvec2 drawnAt = CursorOf(camera, *hit);
@@ -51,19 +52,36 @@ TEST(Picking, HitIsTheGroundPointDrawnUnderTheCursor) {
         EXPECT_NEAR(drawnAt.y, cursor.y, 0.01);
     }
     // The top-left corner looks left of and beyond the actor.
-    const auto corner = PickGround(0.0, 0.0, camera.projection, camera.view, camera.position);
+    const auto corner =
+        PickGround(0.0, 0.0, 800.0, 600.0, camera.projection, camera.view, camera.position);
     ASSERT_TRUE(corner.has_value());
     EXPECT_LT(corner->x, target.position.x);
     EXPECT_LT(corner->z, target.position.z);
+}
+
+TEST(Picking, TheViewportScalesTheCursor) {
+    // The same fraction of a larger drawing area picks the same ground point.
+    Target target;
+    target.position = {3.0f, 0.0f, -7.0f};
+    const Camera camera(&target);
+    const auto small =
+        PickGround(123.0, 456.0, 800.0, 600.0, camera.projection, camera.view, camera.position);
+    const auto large =
+        PickGround(246.0, 912.0, 1600.0, 1200.0, camera.projection, camera.view, camera.position);
+    ASSERT_TRUE(small.has_value() && large.has_value());
+    EXPECT_EQ(*small, *large);
 }
 
 TEST(Picking, RayAboveTheHorizonGivesNothing) {
     Target target;
     const Camera camera(&target);
     // The ray turns level at a cursor y of about -596.
-    EXPECT_TRUE(PickGround(400.0, -590.0, camera.projection, camera.view, camera.position));
-    EXPECT_FALSE(PickGround(400.0, -600.0, camera.projection, camera.view, camera.position));
-    EXPECT_FALSE(PickGround(0.0, -5000.0, camera.projection, camera.view, camera.position));
+    EXPECT_TRUE(
+        PickGround(400.0, -590.0, 800.0, 600.0, camera.projection, camera.view, camera.position));
+    EXPECT_FALSE(
+        PickGround(400.0, -600.0, 800.0, 600.0, camera.projection, camera.view, camera.position));
+    EXPECT_FALSE(
+        PickGround(0.0, -5000.0, 800.0, 600.0, camera.projection, camera.view, camera.position));
 }
 
 } // namespace
