@@ -109,8 +109,21 @@ void Model::LoadOBJ(const std::string& fullPath) {
             Print(ConsoleLine::ModelFileNotFound, {fullPath});
             return;
         }
+        ObjFile file = ObjFile::Decode(bytes.View());
+        // Skipped lines are told once per file: how many, and the first with its reason.
+        if (!file.skipped.empty()) {
+            const ObjFile::SkippedLine& first = file.skipped.front();
+            const std::string line = std::to_string(first.line);
+            const std::string_view reason = ObjFile::Describe(first.reason);
+            if (file.skipped.size() == 1) {
+                Print(ConsoleLine::ObjLineSkipped, {fullPath, line, reason});
+            } else {
+                Print(ConsoleLine::ObjLinesSkipped,
+                      {fullPath, std::to_string(file.skipped.size()), line, reason});
+            }
+        }
         // A file without faces still gives "none" its one, empty, frame.
-        pendingFrames["none"].push_back(std::move(ObjFile::Decode(bytes.View()).vertices));
+        pendingFrames["none"].push_back(std::move(file.vertices));
     }
     // Every OBJ model is the level and wears the level's texture, whatever its own materials say.
     texture = EngineHolder::Instance().engine->textureCache.Get("models/level/0.png");

@@ -135,7 +135,7 @@ struct Face {
     std::uint32_t texCoord[3];
     std::size_t line;
     std::size_t at = 0;   // where its 15 floats go in the output
-    bool missing = false; // names something the file does not hold
+    bool missing = false; // names something the file does not hold, or a line it could not read
 };
 
 bool InRange(const Face& face, std::size_t positionCount, std::size_t texCoordCount) {
@@ -145,6 +145,21 @@ bool InRange(const Face& face, std::size_t positionCount, std::size_t texCoordCo
                   face.texCoord[corner] < texCoordCount;
     }
     return inRange;
+}
+
+// Whether a corner names a line whose numbers could not be read. Both lists are in ascending order,
+// as the lines were met.
+bool NamesUnreadable(const Face& face, const std::vector<std::uint32_t>& unreadablePositions,
+                     const std::vector<std::uint32_t>& unreadableTexCoords) {
+    for (int corner = 0; corner < 3; ++corner) {
+        if (std::binary_search(unreadablePositions.begin(), unreadablePositions.end(),
+                               face.position[corner]) ||
+            std::binary_search(unreadableTexCoords.begin(), unreadableTexCoords.end(),
+                               face.texCoord[corner])) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // x y z u v for each of the three corners; the face must be in range.
@@ -290,6 +305,12 @@ ObjFile ObjFile::Decode(std::string_view bytes) {
     // Faces that name a position or texture coordinate not read yet. Their corners are written
     // once the whole file is read, into the place kept for them, so the output stays in file order.
     std::vector<Face> laterFaces;
+    // The 0-based numbers of "v" and "vt" lines whose numbers could not be read. Such a line keeps
+    // its place in its list (with zeros nobody reads), so every later line keeps its number and
+    // the faces after it name what their author meant; only a face naming it is skipped.
+    std::vector<std::uint32_t> unreadablePositions;
+    std::vector<std::uint32_t> unreadableTexCoords;
+    bool anyUnreadable = false;
 
     ForEachLine(bytes, [&](std::size_t number, const char* line, const char* end) {
         switch (Classify(line, end)) {
@@ -302,6 +323,9 @@ ObjFile ObjFile::Decode(std::string_view bytes) {
                 positions.insert(positions.end(), {x, y, z});
             } else {
                 file.skipped.push_back({number, ObjSkip::PositionNumbers});
+                unreadablePositions.push_back(static_cast<std::uint32_t>(positions.size() / 3));
+                anyUnreadable = true;
+                positions.insert(positions.end(), {0.0f, 0.0f, 0.0f});
             }
             break;
         }
@@ -314,6 +338,9 @@ ObjFile ObjFile::Decode(std::string_view bytes) {
                 texCoords.insert(texCoords.end(), {u, v}); // v is not flipped
             } else {
                 file.skipped.push_back({number, ObjSkip::TexCoordNumbers});
+                unreadableTexCoords.push_back(static_cast<std::uint32_t>(texCoords.size() / 2));
+                anyUnreadable = true;
+                texCoords.insert(texCoords.end(), {0.0f, 0.0f});
             }
             break;
         }
@@ -355,6 +382,12 @@ ObjFile ObjFile::Decode(std::string_view bytes) {
             // position and texture coordinate before the faces.
             face.at = file.vertices.size();
             if (InRange(face, positions.size() / 3, texCoords.size() / 2)) {
+                // Every line it names has been met, so whether one was unreadable is known now.
+                if (anyUnreadable &&
+                    NamesUnreadable(face, unreadablePositions, unreadableTexCoords)) {
+                    file.skipped.push_back({number, ObjSkip::IndexUnreadable});
+                    return;
+                }
                 float corners[15];
                 WriteCorners(face, positions, texCoords, corners);
                 file.vertices.insert(file.vertices.end(), std::begin(corners), std::end(corners));
@@ -370,16 +403,21 @@ ObjFile ObjFile::Decode(std::string_view bytes) {
     });
 
     // Every list is complete now: fill the places kept for later faces. A face still out of range
-    // names something the file does not hold; it is reported, and its place closed up in one pass.
+    // names something the file does not hold, or a line it could not read; it is reported, and its
+    // place closed up in one pass.
     bool anyMissing = false;
     for (Face& face : laterFaces) {
-        if (InRange(face, positions.size() / 3, texCoords.size() / 2)) {
-            WriteCorners(face, positions, texCoords, file.vertices.data() + face.at);
-        } else {
+        if (!InRange(face, positions.size() / 3, texCoords.size() / 2)) {
             face.missing = true;
-            anyMissing = true;
             file.skipped.push_back({face.line, ObjSkip::IndexPastEnd});
+        } else if (anyUnreadable &&
+                   NamesUnreadable(face, unreadablePositions, unreadableTexCoords)) {
+            face.missing = true;
+            file.skipped.push_back({face.line, ObjSkip::IndexUnreadable});
+        } else {
+            WriteCorners(face, positions, texCoords, file.vertices.data() + face.at);
         }
+        anyMissing = anyMissing || face.missing;
     }
     if (anyMissing) {
         float* const data = file.vertices.data();
@@ -395,7 +433,7 @@ ObjFile ObjFile::Decode(std::string_view bytes) {
         std::copy(data + read, data + file.vertices.size(), data + kept);
         file.vertices.resize(kept + (file.vertices.size() - read));
     }
-    // Faces found out of range at the end join the parse problems in line order.
+    // Faces skipped at the end join the parse problems in line order.
     std::sort(file.skipped.begin(), file.skipped.end(),
               [](const SkippedLine& a, const SkippedLine& b) { return a.line < b.line; });
     return file;

@@ -12,14 +12,16 @@
 #include <vector>
 
 // Why a line contributed nothing. Declared once with its text so that tests assert which check
-// fired; the loader itself stays silent about skipped lines.
+// fired; Model::LoadOBJ reports the count and the first of them.
 #define DONT_CRASH_OBJ_SKIPS(X)                                                                    \
     X(PositionNumbers, "a position line does not start with three readable numbers")               \
     X(TexCoordNumbers, "a texture-coordinate line does not start with two readable numbers")       \
     X(CornerForm, "a face corner is not of the form a/b/c with unsigned decimal numbers")          \
     X(TooFewCorners, "a face has fewer than three corners")                                        \
     X(IndexZero, "a face corner names index 0; indices count from 1")                              \
-    X(IndexPastEnd, "a face corner names a position or texture coordinate the file does not hold")
+    X(IndexPastEnd, "a face corner names a position or texture coordinate the file does not hold") \
+    X(IndexUnreadable,                                                                             \
+      "a face corner names a position or texture coordinate whose line could not be read")
 
 enum class ObjSkip : std::uint8_t {
 #define DONT_CRASH_OBJ_SKIP_NAME(name, text) name,
@@ -35,7 +37,9 @@ struct ObjFile {
 
     // Decodes a whole file. A line ends at LF; a CR right before the LF is not part of it; a last
     // line without LF is read. Faces may name positions and texture coordinates defined later in
-    // the file: indices are resolved after the last line.
+    // the file: indices are resolved after the last line. A "v" or "vt" line whose numbers cannot
+    // be read still takes its number, so the lines after it keep theirs; a face that names it is
+    // skipped (IndexUnreadable).
     static ObjFile Decode(std::string_view bytes);
 
     // Reads one float the way formatted stream extraction (`std::istream >> float` in the classic

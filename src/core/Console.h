@@ -33,10 +33,14 @@
       "Shader source {} could not be read; the program \"{}\" is left empty.\n")
 
 // Models and their loaders. A model file that cannot be read prints no line break: whatever is
-// printed next continues the line.
+// printed next continues the line. An OBJ file with skipped lines prints one line once it is read:
+// how many, and the first with its line number and reason (the singular form when there is one);
+// the rest of the mesh is still drawn.
 #define DONT_CRASH_MODEL_LINES(X)                                                                  \
     X(ModelTypeUnsupported, "Unsupported MODEL Type: .{}\n")                                       \
     X(ModelFileNotFound, "file {} not found?")                                                     \
+    X(ObjLineSkipped, "OBJ file {}: 1 line skipped, at line {}: {}\n")                             \
+    X(ObjLinesSkipped, "OBJ file {}: {} lines skipped, the first at line {}: {}\n")                \
     X(Md2NotValid, "MD2 File is not valid\n")                                                      \
     X(Md2VersionNotSupported, "MD2 version not supported\n")                                       \
     X(Md2HeaderCutShort, "MD2 file {} rejected: the file ends inside the 68-byte header\n")        \

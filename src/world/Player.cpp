@@ -58,12 +58,27 @@ void Player::Walk(float frameTime) {
     }
 
     const glm::vec3 ahead = route.back()->position;
-    const glm::vec3 toward = ahead - position;
-    // The step is not shortened near the node: a step longer than the arrival window can carry the
-    // player past it, and the next frame turns it back.
-    position += speed * ((toward / glm::length(toward)) * frameTime);
-    // Only the rotation part of this matrix is used by the model matrix.
-    orientation = glm::inverse(glm::lookAt(position, ahead, glm::vec3(0.0f, 1.0f, 0.0f)));
+    const glm::vec3 from = position;
+    const glm::vec3 toward = ahead - from;
+    const float distance = glm::length(toward);
+    if (speed * frameTime >= distance) {
+        // A step that reaches the node ends on it, and the next Update takes the node. Carried
+        // past, a step longer than the arrival window could leave the window on the far side,
+        // turn back over it, and so on for ever.
+        position = ahead;
+    } else {
+        position += speed * ((toward / distance) * frameTime);
+    }
+    // Face the node from the new position. On the node itself (landed, or a step rounded onto it)
+    // that direction does not exist and lookAt would give NaN: face the way it walked instead,
+    // or, when it did not move at all, keep facing as before. Only the rotation part of this matrix
+    // is used by the model matrix.
+    const glm::vec3 up(0.0f, 1.0f, 0.0f);
+    if (position != ahead) {
+        orientation = glm::inverse(glm::lookAt(position, ahead, up));
+    } else if (distance > 0.0f) {
+        orientation = glm::inverse(glm::lookAt(from, ahead, up));
+    }
 }
 
 void Player::Animate(float frameTime) {

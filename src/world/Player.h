@@ -17,7 +17,9 @@ public:
 
     // One frame with the Engine's deltaTime: Step(deltaTime).
     void Update() override;
-    // Walking step, then animation step, for a frame of frameTime seconds.
+    // Walking step, then animation step, for a frame of frameTime seconds. The walking step moves
+    // speed * frameTime toward the node ahead; a step that would reach or pass that node ends on
+    // it, so a long frame never carries the player out of the node's arrival window.
     void Step(float frameTime);
 
     // The move order of a click: a route over the Level's nodes toward the node nearest target.

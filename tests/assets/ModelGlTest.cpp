@@ -1,6 +1,7 @@
 #include "assets/Md2Builder.h"
 #include "assets/Model.h"
 #include "assets/ModelCache.h"
+#include "assets/ObjFile.h"
 #include "assets/Texture.h"
 #include "assets/TextureCache.h"
 #include "core/Engine.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -354,6 +356,50 @@ TEST_F(ModelGl, BadMd2FilesLoadNoFramesAndSayWhy) {
         EXPECT_EQ(Integer(GL_VERTEX_ARRAY_BINDING), 0);
         EXPECT_EQ(Integer(GL_ARRAY_BUFFER_BINDING), static_cast<GLint>(marker));
         glDeleteBuffers(1, &marker);
+    }
+}
+
+TEST_F(ModelGl, ObjSkippedLinesAreToldOncePerFileWithTheFirst) {
+    // Line 2 cannot be read; the positions after it keep their numbers.
+    const std::string shifted = "v 0 0 0\nv 1 2\nv 5 5 5\nv 6 6 6\nv 7 7 7\nvt 0 0\n"
+                                "f 1/1/1 3/1/1 4/1/1\n";
+    const std::vector<float> shiftedFrame = {0, 0, 0, 0, 0, 5, 5, 5, 0, 0, 6, 6, 6, 0, 0};
+    const std::string unreadable = ObjFile::Describe(ObjSkip::PositionNumbers);
+    struct Case {
+        const char* assetPath;
+        std::string text;
+        std::vector<float> frame;
+        // The line printed, after the path; none for a file inside the subset.
+        std::optional<ConsoleLine> line;
+        std::vector<std::string> arguments;
+    };
+    const Case cases[] = {
+        {"models/skips/clean.obj", Triangle, TriangleFrame, {}, {}},
+        {"models/skips/one.obj",
+         shifted,
+         shiftedFrame,
+         ConsoleLine::ObjLineSkipped,
+         {"2", unreadable}},
+        {"models/skips/three.obj",
+         shifted + "f 1/1/1 2/1/1 3/1/1\nf 1 2 3\n",
+         shiftedFrame,
+         ConsoleLine::ObjLinesSkipped,
+         {"3", "2", unreadable}},
+    };
+    const ScopedContentDirectory content;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assetPath);
+        content.Write(c.assetPath, c.text);
+        const RecordedConsole console;
+        Model* model = TheEngine().modelCache.Get(c.assetPath);
+        std::vector<PrintedLine> expected;
+        if (c.line) {
+            std::vector<std::string> arguments = {FullPath(content, c.assetPath)};
+            arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+            expected.push_back({*c.line, arguments});
+        }
+        EXPECT_EQ(console.printed, expected);
+        EXPECT_EQ(BufferFloats(model->animations.at("none").at(0)), c.frame);
     }
 }
 

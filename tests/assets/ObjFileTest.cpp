@@ -134,6 +134,62 @@ TEST(ObjFile, MalformedLinesAreSkippedAndTheRestStays) {
     }
 }
 
+TEST(ObjFile, AnUnreadableLineKeepsItsNumberAndFacesNamingItAreSkipped) {
+    struct Skip {
+        std::size_t line;
+        ObjSkip reason;
+        bool operator==(const Skip&) const = default;
+    };
+    struct Case {
+        const char* why;
+        std::string text;
+        VertexFrame vertices;
+        std::vector<Skip> skipped;
+    };
+    const Case cases[] = {
+        {"the positions after a malformed one keep their numbers",
+         "v 0 0 0\nv 1 2\nv 5 5 5\nv 6 6 6\nv 7 7 7\nvt 0 0\nf 1/1/1 3/1/1 4/1/1\n",
+         {0, 0, 0, 0, 0, 5, 5, 5, 0, 0, 6, 6, 6, 0, 0},
+         {{2, ObjSkip::PositionNumbers}}},
+        {"the texture coordinates after a malformed one keep their numbers",
+         "v 0 0 0\nv 1 1 1\nv 2 2 2\nvt 0.5\nvt 0.25 0.75\nf 1/2/1 2/2/1 3/2/1\n",
+         {0, 0, 0, 0.25f, 0.75f, 1, 1, 1, 0.25f, 0.75f, 2, 2, 2, 0.25f, 0.75f},
+         {{4, ObjSkip::TexCoordNumbers}}},
+        // Faces before the positions are resolved at the end, faces after them at once: both
+        // ways skip the faces that name line 4, and the others stay in file order.
+        {"faces naming a malformed position are skipped, before and after it",
+         "f 3/1/1 4/1/1 5/1/1\nf 2/1/1 3/1/1 4/1/1\nv 0 0 0\nv x 1 1\nv 2 2 2\nv 3 3 3\n"
+         "v 4 4 4\nvt 0 0\nf 1/1/1 3/1/1 5/1/1\nf 1/1/1 2/1/1 3/1/1\nf 5/1/1 4/1/1 3/1/1\n",
+         {2, 2, 2, 0, 0, 3, 3, 3, 0, 0, 4, 4, 4, 0, 0, //
+          0, 0, 0, 0, 0, 2, 2, 2, 0, 0, 4, 4, 4, 0, 0, //
+          4, 4, 4, 0, 0, 3, 3, 3, 0, 0, 2, 2, 2, 0, 0},
+         {{2, ObjSkip::IndexUnreadable},
+          {4, ObjSkip::PositionNumbers},
+          {10, ObjSkip::IndexUnreadable}}},
+        {"faces naming a malformed texture coordinate are skipped, before and after it",
+         "f 1/1/1 2/2/1 3/2/1\nv 0 0 0\nv 1 1 1\nv 2 2 2\nvt 1e39 0\nvt 0.5 0.5\n"
+         "f 1/2/1 2/1/1 3/2/1\nf 3/2/1 2/2/1 1/2/1\n",
+         {2, 2, 2, 0.5f, 0.5f, 1, 1, 1, 0.5f, 0.5f, 0, 0, 0, 0.5f, 0.5f},
+         {{1, ObjSkip::IndexUnreadable},
+          {5, ObjSkip::TexCoordNumbers},
+          {7, ObjSkip::IndexUnreadable}}},
+        {"a face past the end is told as such, even if it also names a malformed line",
+         "v 1 2\nvt 0 0\nf 1/1/1 2/1/1 1/1/1\n",
+         {},
+         {{1, ObjSkip::PositionNumbers}, {3, ObjSkip::IndexPastEnd}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        const ObjFile file = ObjFile::Decode(c.text);
+        EXPECT_EQ(file.vertices, c.vertices);
+        std::vector<Skip> skipped;
+        for (const ObjFile::SkippedLine& line : file.skipped) {
+            skipped.push_back({line.line, line.reason});
+        }
+        EXPECT_EQ(skipped, c.skipped);
+    }
+}
+
 TEST(ObjFile, OutOfRangeFacesAreReportedInLineOrder) {
     const ObjFile file = ObjFile::Decode("f 9/1/1 1/1/1 1/1/1\nv 0 0 0\nf 1/1/1 1/1/1\nvt 0 0\n");
     EXPECT_TRUE(file.vertices.empty());

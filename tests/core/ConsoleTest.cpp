@@ -44,6 +44,14 @@ const Case Cases[] = {
     // Two dots: the line's own and the extension's.
     {ConsoleLine::ModelTypeUnsupported, {".fbx"}, "Unsupported MODEL Type: ..fbx\n"},
     {ConsoleLine::ModelFileNotFound, {Path + ".md2"}, "file " + Path + ".md2 not found?"},
+    {ConsoleLine::ObjLineSkipped,
+     {Path + ".obj", "7", "a face has fewer than three corners"},
+     "OBJ file " + Path + ".obj: 1 line skipped, at line 7: a face has fewer than three corners\n"},
+    {ConsoleLine::ObjLinesSkipped,
+     {Path + ".obj", "12", "40", "a face corner names index 0; indices count from 1"},
+     "OBJ file " + Path +
+         ".obj: 12 lines skipped, the first at line 40: a face corner names index 0; indices count "
+         "from 1\n"},
     {ConsoleLine::Md2NotValid, {Path}, "MD2 File is not valid\n"},
     {ConsoleLine::Md2VersionNotSupported, {Path}, "MD2 version not supported\n"},
     {ConsoleLine::Md2HeaderCutShort,

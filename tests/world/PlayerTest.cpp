@@ -8,8 +8,11 @@
 #include <gtest/gtest.h>
 
 #include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/matrix.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 namespace {
@@ -111,23 +114,161 @@ TEST(Player, ArrivesShortOfTheNodeAndGoesOnFromThere) {
     EXPECT_TRUE(Near(Facing(player), glm::normalize(graph[2]->position - player.position), 1e-5f));
 }
 
-TEST(Player, LongFrameOvershootsThenTurnsBack) {
+TEST(Player, AStepThatWouldPassTheNodeEndsOnIt) {
+    struct Case {
+        float frameTime;
+        int stepsToLand; // the last one is shorter than the others
+    };
+    const Case cases[] = {
+        {0.07f, 12}, // 0.7 per step: 7.7 after 11, then 0.3 left
+        // 0.5 per step lands exactly on the node after 16, where the direction to the node is
+        // undefined: the player must keep facing the way it walked.
+        {0.05f, 16},
+        {2.0f, 1}, // 20 units in one step
+    };
     const OwnedGraph graph({{0, 0, 0}, {0, 0, 8}}, {{0, 1}});
-    Model model = ModelWithAnimations({{"walk", 6}});
-    Player player(graph[0], &model);
-    player.MoveTo(graph.nodes, graph[1]->position);
-    // Steps of 0.7 units: 7.7 is short of the window, 8.4 is past it.
-    for (int i = 0; i < 12; ++i) {
-        player.Step(0.07f);
+    Model model = ModelWithAnimations({{"stand", 4}, {"walk", 6}});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frameTime);
+        Player player(graph[0], &model);
+        player.MoveTo(graph.nodes, graph[1]->position);
+        for (int step = 1; step < c.stepsToLand; ++step) {
+            player.Step(c.frameTime);
+            EXPECT_LT(player.position.z, 8.0f - Player::ArrivalDistance);
+        }
+        player.Step(c.frameTime);
+        EXPECT_EQ(player.position, graph[1]->position);
+        EXPECT_TRUE(Near(Facing(player), {0.0f, 0.0f, 1.0f}, 1e-5f));
+        // Landing is not arriving: the next Update takes the node and stands on it.
+        EXPECT_EQ(player.currentNode, graph[0]);
+        player.Step(c.frameTime);
+        EXPECT_EQ(player.currentNode, graph[1]);
+        EXPECT_TRUE(player.route.empty());
+        EXPECT_EQ(player.currentAnimation, "stand");
+        EXPECT_EQ(player.position, graph[1]->position);
+        EXPECT_TRUE(Near(Facing(player), {0.0f, 0.0f, 1.0f}, 1e-5f));
     }
-    EXPECT_NEAR(player.position.z, 8.4f, 1e-4f);
-    EXPECT_EQ(player.currentNode, graph[0]);
-    // Past the node it already faces back toward it, and the next step walks back.
-    EXPECT_TRUE(Near(Facing(player), {0.0f, 0.0f, -1.0f}, 1e-5f));
-    player.Step(0.07f);
-    EXPECT_NEAR(player.position.z, 7.7f, 1e-4f);
-    EXPECT_EQ(player.currentNode, graph[0]);
-    EXPECT_EQ(player.route.size(), 1u);
+}
+
+bool Finite(const glm::mat4& matrix) {
+    for (int column = 0; column < 4; ++column) {
+        for (int row = 0; row < 4; ++row) {
+            if (!std::isfinite(matrix[column][row])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool Finite(const glm::vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+
+TEST(Player, EveryWalkOfTheLevelEndsOnItsGoalAtAnyFrameTime) {
+    // Below 25 frames per second a step could once carry the player out of the arrival window on
+    // the far side of a node and back again for ever. Every start, every goal, each frame time.
+    const float frameTimes[] = {0.016f, 0.03f, 0.045f, 0.06f, 0.1f, 0.5f, 2.0f};
+    Model model = ModelWithAnimations({{"stand", 4}, {"walk", 6}});
+    for (const float frameTime : frameTimes) {
+        SCOPED_TRACE(frameTime);
+        const OwnedGraph graph;
+        const float stride = 10.0f * frameTime;
+        int failures = 0;
+        for (int start = 0; start < static_cast<int>(graph.nodes.size()); ++start) {
+            for (int goal = 0; goal < static_cast<int>(graph.nodes.size()); ++goal) {
+                if (goal == start) {
+                    continue;
+                }
+                Player player(graph[start], &model);
+                player.MoveTo(graph.nodes, graph[goal]->position);
+                ASSERT_FALSE(player.route.empty());
+                // Each leg takes at most its length (plus the arrival window left over from the
+                // leg before, on either side) in whole steps; the arrival at the goal takes one
+                // Update more.
+                int bound = 1;
+                glm::vec3 from = player.position;
+                for (auto next = player.route.rbegin(); next != player.route.rend(); ++next) {
+                    const float leg = glm::length((*next)->position - from);
+                    bound += static_cast<int>(
+                                 std::ceil((leg + 2.0f * Player::ArrivalDistance) / stride)) +
+                             1;
+                    from = (*next)->position;
+                }
+                int frames = 0;
+                bool sound = true;
+                while (!player.route.empty() && frames <= bound) {
+                    player.Step(frameTime);
+                    sound = sound && Finite(player.position) && Finite(player.orientation);
+                    ++frames;
+                }
+                const bool done =
+                    player.route.empty() && player.currentNode == graph[goal] &&
+                    player.currentAnimation == "stand" &&
+                    Near(player.position, graph[goal]->position, Player::ArrivalDistance) &&
+                    frames <= bound && sound;
+                if (!done && ++failures <= 3) {
+                    ADD_FAILURE() << "from node " << start << " to node " << goal << ": " << frames
+                                  << " frames (bound " << bound << "), at node "
+                                  << graph.IndexOf(player.currentNode) << ", "
+                                  << player.route.size() << " nodes left, "
+                                  << (sound ? "finite" : "NaN or infinite") << " position and "
+                                  << "orientation";
+                }
+            }
+        }
+        EXPECT_EQ(failures, 0);
+    }
+}
+
+TEST(Player, ShortStepsMoveExactlyAsTheStraightStepFormula) {
+    // Steps shorter than the arrival window never reach a node, so the walk is the plain formula:
+    // position += speed * ((d / length(d)) * frameTime), facing the node from the new position.
+    // Replayed beside the Player over every walk of the level, bit for bit.
+    const float frameTimes[] = {1.0f / 144.0f, 0.016f, 0.0199f};
+    Model model = ModelWithAnimations({{"stand", 4}, {"walk", 6}});
+    for (const float frameTime : frameTimes) {
+        SCOPED_TRACE(frameTime);
+        const OwnedGraph graph;
+        int mismatches = 0;
+        for (int start = 0; start < static_cast<int>(graph.nodes.size()); ++start) {
+            for (int goal = 0; goal < static_cast<int>(graph.nodes.size()); ++goal) {
+                Player player(graph[start], &model);
+                player.MoveTo(graph.nodes, graph[goal]->position);
+                std::vector<PathfindingNode*> route = player.route;
+                glm::vec3 position = player.position;
+                glm::mat4 orientation = player.orientation;
+                for (int frame = 0; frame < 10000 && !route.empty(); ++frame) {
+                    const glm::vec3 left = route.back()->position - position;
+                    if (std::fabs(left.x) < 0.2f && std::fabs(left.y) < 0.2f &&
+                        std::fabs(left.z) < 0.2f) {
+                        route.pop_back();
+                    }
+                    if (!route.empty()) {
+                        const glm::vec3 ahead = route.back()->position;
+                        const glm::vec3 toward = ahead - position;
+                        position += 10.0f * ((toward / glm::length(toward)) * frameTime);
+                        orientation =
+                            glm::inverse(glm::lookAt(position, ahead, glm::vec3(0.0f, 1.0f, 0.0f)));
+                    }
+                    player.Step(frameTime);
+                    const bool same =
+                        std::memcmp(&player.position, &position, sizeof position) == 0 &&
+                        std::memcmp(&player.orientation, &orientation, sizeof orientation) == 0 &&
+                        player.route.size() == route.size();
+                    if (!same) {
+                        if (++mismatches <= 3) {
+                            ADD_FAILURE() << "from node " << start << " to node " << goal
+                                          << ", frame " << frame;
+                        }
+                        break;
+                    }
+                }
+                EXPECT_TRUE(route.empty());
+            }
+        }
+        EXPECT_EQ(mismatches, 0);
+    }
 }
 
 TEST(Player, OrderToItsOwnNodeStopsItWhereItIs) {
