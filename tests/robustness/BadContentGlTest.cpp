@@ -10,6 +10,7 @@
 #include "assets/ImageFixtures.h"
 #include "assets/Model.h"
 #include "assets/ModelCache.h"
+#include "assets/ObjFile.h"
 #include "assets/Texture.h"
 #include "assets/TextureCache.h"
 #include "core/Engine.h"
@@ -147,7 +148,7 @@ std::string MillionSquarePng() {
 
 // An expected line. In its arguments "{path}" stands for the broken file's full path and
 // "{content}" for the Content directory; "{error}" for a driver's log that reports an error (its
-// wording is the driver's).
+// wording is the driver's), and "{number}" for any decimal number.
 struct Expected {
     ConsoleLine line;
     std::vector<std::string> arguments;
@@ -192,6 +193,11 @@ Expected WithPath(ConsoleLine line) {
     return {line, {"{path}"}};
 }
 
+// An OBJ file's one skipped line; where it is depends on the generated mesh.
+Expected ObjSkipped(ObjSkip reason) {
+    return {ConsoleLine::ObjLineSkipped, {"{path}", "{number}", ObjFile::Describe(reason)}};
+}
+
 void AddModelAndTextureCases(std::vector<Case>& cases) {
     struct Kind {
         std::string name;
@@ -207,10 +213,18 @@ void AddModelAndTextureCases(std::vector<Case>& cases) {
     };
     const auto none = std::vector<Expected>{};
     const Kind kinds[] = {
-        // Lines outside the subset are skipped without a word; half the faces still draw.
-        // An empty OBJ reads: it has no faces.
-        {"obj", LevelMesh, ConsoleLine::ModelFileNotFound, none, none, none, Outcome::Usable,
-         "face index past the end", Append("f 1/1/1 2/2/2 99999/1/1\n"), none},
+        // An empty OBJ reads: it has no faces. Noise holds no line of the subset's kinds.
+        // A file cut inside a face loses that face and says so; the faces before it still draw.
+        {"obj",
+         LevelMesh,
+         ConsoleLine::ModelFileNotFound,
+         none,
+         none,
+         {ObjSkipped(ObjSkip::CornerForm)},
+         Outcome::Usable,
+         "face index past the end",
+         Append("f 1/1/1 2/2/2 99999/1/1\n"),
+         {ObjSkipped(ObjSkip::IndexPastEnd)}},
         {"png",
          LevelTexture,
          ConsoleLine::PngFileUnreadable,
@@ -343,10 +357,17 @@ bool Matches(const std::vector<PrintedLine>& printed, const std::vector<Expected
         for (std::size_t a = 0; a < printed[i].arguments.size(); ++a) {
             const std::string& want = expected[i].arguments[a];
             const std::string& got = printed[i].arguments[a];
-            const bool same = want == "{error}"
-                                  ? NamesAnError(got)
-                                  : got == Substitute(Substitute(want, "{path}", broken.string()),
-                                                      "{content}", content.string());
+            bool same = false;
+            if (want == "{error}") {
+                same = NamesAnError(got);
+            } else if (want == "{number}") {
+                same = !got.empty() && std::all_of(got.begin(), got.end(), [](unsigned char c) {
+                    return std::isdigit(c) != 0;
+                });
+            } else {
+                same = got == Substitute(Substitute(want, "{path}", broken.string()), "{content}",
+                                         content.string());
+            }
             if (!same) {
                 return false;
             }
