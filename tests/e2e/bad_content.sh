@@ -9,7 +9,7 @@
 # Usage: tests/e2e/bad_content.sh <program>   (inside a display, see tests/support/with-xvfb.sh)
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../support/program.sh" # clear_percent
+source "$here/../support/program.sh" # picture_clear_percent
 program=$(realpath "$1")
 content=$(dirname "$program")/Content
 [ -f "$content/models/level/0.obj" ] || {
@@ -102,7 +102,7 @@ run_case() {
         fail_case "$name" "standard output is not the expected text: $(printf '%q' "$want")"
     elif [ "$level" = yes ] && [ "$shot" != drawn ]; then
         fail_case "$name" "no screenshot with anything drawn in it ($shot)"
-    elif [ "$level" = yes ] && [ "$(clear_percent "$case_dir/shot.png")" -ge 50 ]; then
+    elif [ "$level" = yes ] && [ "$(picture_clear_percent "$case_dir/shot.png")" -ge 50 ]; then
         fail_case "$name" "the window shows mostly the clear colour"
     else
         echo "ok [$name]"
