@@ -16,8 +16,8 @@ shot=$run/shot.png
 
 # Mean colour of a rectangle of the screenshot as "r g b", 0 to 255.
 mean() {
-    convert "$shot" -crop "$1" +repage \
-        -format '%[fx:int(255*mean.r+0.5)] %[fx:int(255*mean.g+0.5)] %[fx:int(255*mean.b+0.5)]' info:
+    local channels='%[fx:int(255*mean.r+0.5)] %[fx:int(255*mean.g+0.5)] %[fx:int(255*mean.b+0.5)]'
+    convert "$shot" -crop "$1" +repage -format "$channels" info:
 }
 distance() {
     local r1 g1 b1 r2 g2 b2
