@@ -45,27 +45,20 @@ run_case() {
     cp -R "$content" "$case_dir/Content"
     "$mutation" "$case_dir/Content"
 
-    # A slow sanitized build gets a minute for its window and 20 s to end after Escape.
+    # A slow sanitized build gets a minute for its window, 30 s to draw and 20 s to end after
+    # Escape.
     if ! program_start "$case_dir" "$case_dir/dont-crash" ||
         ! program_window "$case_dir" 60 >/dev/null; then
         failures=$((failures + 1))
         return
     fi
-    # The window shows before the content is loaded: where the level should show, take pictures
-    # (for up to 20 s) until one is not a single flat colour.
-    local shot=none
+    # Where the level should show, a picture with something drawn in it; otherwise a second of
+    # frames drawn with whatever failed to load.
     if [ "$level" = yes ]; then
-        for _ in $(seq 80); do
-            if program_screenshot "$case_dir" "$case_dir/shot.png" 2>/dev/null; then
-                shot=taken
-                if [ "$(convert "$case_dir/shot.png" -format '%[fx:standard_deviation>0.01]' \
-                    info:)" = 1 ]; then
-                    shot=drawn
-                    break
-                fi
-            fi
-            sleep 0.25
-        done
+        if ! program_screenshot_drawn "$case_dir" "$case_dir/shot.png"; then
+            failures=$((failures + 1))
+            return
+        fi
     else
         sleep 1
     fi
@@ -77,8 +70,6 @@ run_case() {
     local want=${expected//\{content\}/$case_dir/Content} why=""
     if ! cmp -s "$case_dir/stdout" <(printf '%s' "$want"); then
         why="standard output is not exactly: $(printf '%q' "$want")"
-    elif [ "$level" = yes ] && [ "$shot" != drawn ]; then
-        why="no screenshot with anything drawn in it ($shot)"
     elif [ "$level" = yes ] && [ "$(picture_clear_percent "$case_dir/shot.png")" -ge 50 ]; then
         why="the window shows mostly the clear colour"
     fi

@@ -21,9 +21,10 @@ changed() {
 }
 
 window=$(program_window "$run")
+program_screenshot_drawn "$run" "$run/first.png"
 
 # The player stands on its start node at the window's centre; only its idle animation moves.
-sleep 2
+sleep 1
 program_screenshot "$run" "$run/idle1.png"
 sleep 0.4
 program_screenshot "$run" "$run/idle2.png"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# The generated content shows up: a second after the window opens, the picture is the scene rather
-# than the clear colour, and the player at the centre of the window (the camera looks at it)
+# The generated content shows up: the first picture drawn in the window is the scene rather than
+# the clear colour, and the player at the centre of the window (the camera looks at it)
 # stands out from the floor around it. Escape then ends the program with exit code 0.
 # Set SCENE_SHOWS_KEEP to a file name to keep the screenshot.
 # Usage: tests/e2e/scene_shows.sh <program>
@@ -27,8 +27,7 @@ distance() {
 }
 
 program_window "$run" >/dev/null
-sleep 1
-program_screenshot "$run" "$shot"
+program_screenshot_drawn "$run" "$shot"
 [ -z "${SCENE_SHOWS_KEEP:-}" ] || cp "$shot" "$SCENE_SHOWS_KEEP"
 
 program_quit "$run"

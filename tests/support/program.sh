@@ -19,7 +19,7 @@
 #   trap 'program_stop "$run"; rm -rf "$run"' EXIT
 #   program_start "$run" build/dont-crash          # or any command: wine dont-crash.exe, env ...
 #   program_window "$run" >/dev/null
-#   program_screenshot "$run" "$run/shot.png"
+#   program_screenshot_drawn "$run" "$run/shot.png" # once the first frame is drawn
 #   program_quit "$run"                            # Escape; exit code 0 within 5 s
 #
 # The window is found by its title, not by process id: under Wine the process that owns the
@@ -152,6 +152,34 @@ program_screenshot() {
         program_report "$run" "no screenshot $file: $error"
         return 1
     fi
+}
+
+# program_screenshot_drawn <run> <file.png> [seconds, default 30]: takes screenshots until one is
+# not a single flat colour and leaves that one in the file. The window shows before start-up has
+# loaded anything, and a slow (sanitized) build takes seconds to draw its first frame.
+program_screenshot_drawn() {
+    local run=$1 file=$2 seconds=${3:-30}
+    local deadline=$((SECONDS + seconds)) taken=no
+    while :; do
+        if program_screenshot "$run" "$file" 2>/dev/null; then
+            taken=yes
+            if [ "$(convert "$file" -format '%[fx:standard_deviation>0.01]' info:)" = 1 ]; then
+                return 0
+            fi
+        elif ! program_running "$run"; then
+            program_report "$run" "the program $(program_state "$run") before it drew anything"
+            return 1
+        fi
+        if [ "$SECONDS" -ge "$deadline" ]; then
+            if [ "$taken" = yes ]; then
+                program_report "$run" "nothing drawn within $seconds s: every screenshot is flat"
+            else
+                program_report "$run" "no screenshot of the window within $seconds s"
+            fi
+            return 1
+        fi
+        sleep 0.25
+    done
 }
 
 # program_wait_end <run> [seconds, default 5]: waits for the program to end by itself and prints
