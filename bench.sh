@@ -3,12 +3,33 @@
 # and prints the comparison table: median time, throughput and ratio to ours per input and
 # implementation, then the targets. Extra arguments go to both benchmark binaries (for example
 # --benchmark_filter=PNG). BENCH_REPETITIONS and BENCH_MIN_TIME tune the run.
+#
+# ./bench.sh --smoke [build directory, default build-bench]: builds the benchmarks in that tree
+# (the option is switched on in it) and runs each benchmark once on small inputs (the ctest entries
+# bench_smoke_*), which checks that they compile and that their equality guards hold, and nothing
+# about speed. .ci/run does this in the ./test tree.
+#
+# Installs what the engine needs (scripts/setup.sh) and the libraries the benchmarks compare
+# against, which nothing else uses.
 set -euo pipefail
 cd "$(dirname "$0")"
+peers=(libbenchmark-dev libtinyobjloader-dev libassimp-dev libspng-dev libstb-dev
+    libsdl2-image-dev)
 scripts/setup.sh
-build=build-bench
+scripts/apt-install.sh "${peers[@]}"
+targets=(bench_decoders bench_frame bench_startup_probe)
+
+if [ "${1:-}" = --smoke ]; then
+    build=${2:-build-bench}
+    cmake -S . -B "$build" -G Ninja -DDONT_CRASH_BENCH=ON >/dev/null
+    cmake --build "$build" --target "${targets[@]}"
+    ctest --test-dir "$build" --output-on-failure -R '^bench_smoke_'
+    exit
+fi
+
+build="build-bench"
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DDONT_CRASH_BENCH=ON >/dev/null
-cmake --build "$build" --target bench_decoders bench_frame bench_startup_probe
+cmake --build "$build" --target "${targets[@]}"
 results="$build/bench-results"
 mkdir -p "$results"
 args=(--benchmark_repetitions="${BENCH_REPETITIONS:-7}" --benchmark_min_time="${BENCH_MIN_TIME:-0.2}"

@@ -1,33 +1,41 @@
 #!/usr/bin/env bash
-# The generated content shows up: a second after the window opens, the picture is the scene rather
-# than the clear colour, and the player at the centre of the window (the camera looks at it)
+# The generated content shows up: the first picture drawn in the window is the scene rather than
+# the clear colour, and the player at the centre of the window (the camera looks at it)
 # stands out from the floor around it. Escape then ends the program with exit code 0.
 # Set SCENE_SHOWS_KEEP to a file name to keep the screenshot.
+# Usage: tests/e2e/scene_shows.sh <program>
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/../support/program.sh
 source "$(dirname "$0")/../support/program.sh"
-start_program "$1"
+program_need_display "$0" "$@"
+
+run=$(mktemp -d)
+trap 'program_stop "$run"; rm -rf "$run"' EXIT
+program_start "$run" "$1"
+shot=$run/shot.png
 
 # Mean colour of a rectangle of the screenshot as "r g b", 0 to 255.
 mean() {
-    convert "$work/shot.png" -crop "$1" +repage -format '%[fx:int(255*mean.r+0.5)] %[fx:int(255*mean.g+0.5)] %[fx:int(255*mean.b+0.5)]' info:
+    local channels='%[fx:int(255*mean.r+0.5)] %[fx:int(255*mean.g+0.5)] %[fx:int(255*mean.b+0.5)]'
+    convert "$shot" -crop "$1" +repage -format "$channels" info:
 }
 distance() {
+    local r1 g1 b1 r2 g2 b2
     read -r r1 g1 b1 <<<"$1"
     read -r r2 g2 b2 <<<"$2"
     echo $(((r1 - r2) * (r1 - r2) + (g1 - g2) * (g1 - g2) + (b1 - b2) * (b1 - b2)))
 }
 
-wait_for_window
-sleep 1
-screenshot shot
-[ -z "${SCENE_SHOWS_KEEP:-}" ] || cp "$work/shot.png" "$SCENE_SHOWS_KEEP"
+program_window "$run" >/dev/null
+program_screenshot_drawn "$run" "$shot"
+[ -z "${SCENE_SHOWS_KEEP:-}" ] || cp "$shot" "$SCENE_SHOWS_KEEP"
 
-quit_with_escape
+program_quit "$run"
 
 # The clear colour (0.4, 0, 0.7) is about (102, 0, 178); the scene must cover most of the window.
-clear=$(clear_percent "$work/shot.png")
+clear=$(picture_clear_percent "$shot")
 echo "clear colour covers ${clear}% of the window"
-[ "$clear" -lt 50 ] || fail "the window shows mostly the clear colour (${clear}%)"
+[ "$clear" -lt 50 ] || program_fail "$run" "the window shows mostly the clear colour (${clear}%)"
 
 # The player's feet are at the centre (400, 300) and its body rises about 60 pixels above them.
 # Compare the body with the floor of its own cell on either side, about four units away: it must
@@ -39,7 +47,8 @@ floors=$(distance "$left" "$right")
 echo "player $player, floor left $left, floor right $right"
 for floor in "$left" "$right"; do
     apart=$(distance "$player" "$floor")
-    [ "$apart" -gt 900 ] && [ "$apart" -gt $((8 * floors)) ] ||
-        fail "the centre ($player) looks like the floor beside it ($floor)"
+    if [ "$apart" -le 900 ] || [ "$apart" -le $((8 * floors)) ]; then
+        program_fail "$run" "the centre ($player) looks like the floor beside it ($floor)"
+    fi
 done
 echo "PASS: the scene is drawn, the player stands out at the centre; exit code 0 after Escape"

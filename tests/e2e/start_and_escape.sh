@@ -1,19 +1,25 @@
 #!/usr/bin/env bash
 # The program opens one 800x600 window titled "dont crash", prints only the shaders' logs (empty on
 # a good driver: three lines per shader), and an Escape press ends it with exit code 0.
+# Usage: tests/e2e/start_and_escape.sh <program>
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/../support/program.sh
 source "$(dirname "$0")/../support/program.sh"
-start_program "$1"
-wait_for_window
+program_need_display "$0" "$@"
 
-[ "$(xdotool search --name '^dont crash$' | wc -l)" -eq 1 ] || fail "more than one window"
+run=$(mktemp -d)
+trap 'program_stop "$run"; rm -rf "$run"' EXIT
+program_start "$run" "$1"
+window=$(program_window "$run")
+
+[ "$(xdotool search --name '^dont crash$' | wc -l)" -eq 1 ] ||
+    program_fail "$run" "more than one window"
 geometry=$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {print w "x" h}')
-[ "$geometry" = "800x600" ] || fail "window is $geometry, not 800x600"
+[ "$geometry" = "800x600" ] || program_fail "$run" "window is $geometry, not 800x600"
 
 sleep 1
-quit_with_escape
+program_quit "$run"
 
-expected=$(printf '\n\n\n\n\n\n')
-[ "$(cat "$work/stdout")" = "$expected" ] && [ "$(wc -l <"$work/stdout")" -eq 6 ] ||
-    fail "standard output is not exactly the six shader log lines"
+cmp -s "$run/stdout" <(printf '\n\n\n\n\n\n') ||
+    program_fail "$run" "standard output is not exactly the six shader log lines"
 echo "PASS: window 800x600 'dont crash', exit code 0 after Escape, output only shader logs"

@@ -3,34 +3,46 @@
 # running on with a null window: with no display, the window library's error (its two lines) and
 # then one line of ours; with a driver that offers no OpenGL 3.3 core context, the same. No
 # window is left behind and no sanitizer has anything to say.
-# Usage: tests/e2e/startup_failures.sh <program>   (inside a display, see tests/support/with-xvfb.sh)
+# Usage: tests/e2e/startup_failures.sh <program>
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=SCRIPTDIR/../support/program.sh
+source "$(dirname "$0")/../support/program.sh"
+program_need_display "$0" "$@"
 program=$(realpath "$1")
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/../support/lsan.supp}
 
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+run=""
+trap '[ -z "$run" ] || program_stop "$run"; rm -rf "$work"' EXIT
 failures=0
+cases=0
 
-# run_case <name> <our last line> <command...>: runs the program with a time limit and checks the
-# output: the window library's report, then our line, and nothing else.
+# run_case <name> <our last line> <command...>: runs the command and checks that it ends by itself
+# within 60 s with a failure, having printed the window library's report, then our line, and
+# nothing else.
 run_case() {
     local name=$1 ours=$2
     shift 2
-    local status=0
-    timeout 60 "$@" >"$work/$name.stdout" 2>"$work/$name.stderr" || status=$?
+    cases=$((cases + 1))
+    run=$work/$name
+    mkdir -p "$run"
+    program_start "$run" "$@" || {
+        failures=$((failures + 1))
+        return
+    }
+    local status why=""
+    status=$(program_wait_end "$run" 60) || why="still running after 60 s"
     local lines
-    mapfile -t lines <"$work/$name.stdout"
-    local why=""
-    if [ "$status" -eq 0 ] || [ "$status" -eq 124 ]; then
-        why="exit code $status, not a failure"
-    elif grep -q -e 'ERROR: AddressSanitizer' -e 'ERROR: LeakSanitizer' -e 'runtime error:' \
-        "$work/$name.stdout" "$work/$name.stderr"; then
+    mapfile -t lines <"$run/stdout"
+    if [ -n "$why" ]; then
+        :
+    elif [ "$status" -eq 0 ]; then
+        why="exit code 0, not a failure"
+    elif program_has_sanitizer_report "$run"; then
         why="sanitizer report"
     elif [ "${#lines[@]}" -ne 3 ]; then
         why="${#lines[@]} lines of output, not 3"
-    elif ! [[ ${lines[0]} =~ ^Something\ happened\ in\ GLFW:\ [0-9]+$ ]] || [ -z "${lines[1]}" ]; then
+    elif ! [[ ${lines[0]} =~ ^Something\ happened\ in\ GLFW:\ [0-9]+$ ]] ||
+        [ -z "${lines[1]}" ]; then
         why="the window library's error is not reported first"
     elif [ "${lines[2]}" != "$ours" ]; then
         why="the last line is not: $ours"
@@ -38,9 +50,7 @@ run_case() {
         why="a window was left behind"
     fi
     if [ -n "$why" ]; then
-        echo "FAIL [$name]: $why"
-        echo "--- stdout"; cat "$work/$name.stdout"
-        echo "--- stderr"; tail -n 30 "$work/$name.stderr"
+        program_report "$run" "[$name] $why" || true
         failures=$((failures + 1))
     else
         echo "ok [$name]: exit code $status; ${lines[0]} / ${lines[1]} / ${lines[2]}"
@@ -52,5 +62,5 @@ run_case no-display "Could not initialise GLFW; is there a display?" \
 run_case no-gl-3.3-core "Could not create the 800x600 window with an OpenGL 3.3 core context." \
     env MESA_GL_VERSION_OVERRIDE=3.2 "$program"
 
-echo "$failures of 2 cases failed"
+echo "$failures of $cases cases failed"
 [ "$failures" -eq 0 ]
