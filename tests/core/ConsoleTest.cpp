@@ -2,11 +2,17 @@
 // printed, with which arguments, through a recording sink.
 
 #include "core/Console.h"
+
+#include "assets/ObjFile.h"
 #include "core/ErrorCallback.h"
 #include "support/RecordedConsole.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -171,6 +177,34 @@ TEST(Console, ASinkReceivesEachLineOnceWithItsArgumentsAndBytes) {
     EXPECT_EQ(console.text, "file /a.obj not found?png image was an unknown format\n"
                             "Something happened in GLFW: 65543\n"
                             "Requested OpenGL version 3.3, got 2.1\n");
+}
+
+TEST(Console, EveryLineAndEveryObjReasonIsExplainedToUsers) {
+    // The users' table of lines writes each value as <name> where the text has {}.
+    const std::filesystem::path table =
+        std::filesystem::path(TEST_DATA_DIR) / ".." / ".." / "docs" / "CONSOLE.md";
+    std::ifstream in(table);
+    ASSERT_TRUE(in) << table;
+    const std::string written{std::istreambuf_iterator<char>(in), {}};
+    const std::string normalised = std::regex_replace(written, std::regex("<[^<>]*>"), "{}");
+    for (std::size_t i = 0; i < ConsoleLineCount; ++i) {
+        const auto line = static_cast<ConsoleLine>(i);
+        const std::string_view text = ConsoleText(line);
+        // A line of two lines appears as its two halves.
+        for (std::size_t from = 0; from < text.size();) {
+            std::size_t to = text.find('\n', from);
+            to = to == std::string_view::npos ? text.size() : to;
+            const std::string part(text.substr(from, to - from));
+            EXPECT_NE(normalised.find("`" + part + "`"), std::string::npos)
+                << ConsoleName(line) << ": `" << part << "` is not in " << table;
+            from = to + 1;
+        }
+    }
+    for (auto reason = static_cast<int>(ObjSkip::PositionNumbers);
+         reason <= static_cast<int>(ObjSkip::IndexUnreadable); ++reason) {
+        const std::string text = ObjFile::Describe(static_cast<ObjSkip>(reason));
+        EXPECT_NE(written.find("`" + text + "`"), std::string::npos) << text;
+    }
 }
 
 } // namespace
