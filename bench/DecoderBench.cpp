@@ -1,28 +1,27 @@
-// The engine's decoders against peer libraries on the same bytes in memory, and the path search on
-// graphs of growing size. Every benchmark first checks that ours and the peer agree and stops the
-// run if they do not. Names are "Format/input/implementation"; bench/format_table.py turns the
-// JSON into the table.
+// The engine's decoders against peer libraries on the same bytes in memory. Every benchmark first
+// checks that ours and the peer agree and stops the run if they do not. Names are
+// "Format/input/implementation"; bench/format_table.py turns the JSON into the table. Links the
+// decoders alone, not the engine: the path search has its own binary (SearchBench.cpp).
 
 #include "BenchSupport.h"
 
 #include "assets/Md2File.h"
+#include "assets/Md2Format.h"
 #include "assets/ObjFile.h"
 #include "assets/PcxImage.h"
 #include "assets/PngImage.h"
-#include "world/Level.h"
-#include "world/PathfindingNode.h"
 
 #include <SDL_image.h>
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 #include <benchmark/benchmark.h>
-#include <glm/geometric.hpp>
 #include <png.h>
 #include <spng.h>
 #include <stb/stb_image.h>
 #include <tiny_obj_loader.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <istream>
@@ -76,14 +75,14 @@ const char* const SceneModels[] = {"gunner", "parasite", "tank"};
 // generator writes them; files in the wild end with a GL command list. So every MD2 input gets an
 // empty one (a single 0 word), which neither decoder reads.
 std::string WithEmptyGlCommands(std::string bytes) {
-    const auto put = [&bytes](std::size_t offset, std::uint32_t value) {
-        std::memcpy(bytes.data() + offset, &value, 4);
-    };
-    const auto end = static_cast<std::uint32_t>(bytes.size());
+    Md2Format::Header header = Md2Format::ReadHeader(bytes).value();
+    const auto end = static_cast<std::int32_t>(bytes.size());
     bytes.append(4, '\0');
-    put(36, 1);       // number of GL command words
-    put(60, end);     // offset of the GL commands
-    put(64, end + 4); // offset of the end
+    header.glCommandCount = 1;
+    header.glCommandOffset = end;
+    header.endOffset = end + 4;
+    const auto headerBytes = Md2Format::WriteHeader(header);
+    std::copy(headerBytes.begin(), headerBytes.end(), bytes.begin());
     return bytes;
 }
 
@@ -290,18 +289,13 @@ void RegisterObj() {
 // ---------------------------------------------------------------------------------------------
 // MD2
 
-std::uint32_t HeaderField(const Input& input, std::size_t offset) {
-    std::uint32_t value = 0;
-    std::memcpy(&value, input.bytes.data() + offset, 4);
-    return value;
-}
-
 // Assimp imports frame 0 only. In the version installed here it keeps the file's (X, Y, Z) where
 // we store (Y, X, Z), flips t to 1 - t, and reverses each triangle's corners; the comparison undoes
 // exactly that.
 void CheckMd2(const Input& input, const Md2File& ours, const aiScene* scene) {
-    const std::string firstName(input.bytes.data() + HeaderField(input, 56) + 24,
-                                strnlen(input.bytes.data() + HeaderField(input, 56) + 24, 16));
+    const char* nameField = input.bytes.data() + Md2Format::ReadHeader(input.bytes)->frameOffset +
+                            offsetof(Md2Format::FrameHeader, name);
+    const std::string firstName(nameField, strnlen(nameField, Md2Format::FrameNameSize));
     const auto animation = ours.animations.find(std::string(Md2File::AnimationName(firstName)));
     if (animation == ours.animations.end() || scene == nullptr || scene->mNumMeshes != 1) {
         Fail("MD2 %s: frame 0 missing on one side (Assimp: %s)\n", input.name.c_str(),
@@ -348,9 +342,10 @@ void RegisterMd2() {
         CheckMd2(input, ours, scene);
         importer.FreeScene();
 
-        const double frames = HeaderField(input, 40);
+        const Md2Format::Header header = Md2Format::ReadHeader(input.bytes).value();
+        const double frames = header.frameCount;
         // Throughput is the vertex data produced: 60 bytes per triangle per frame.
-        const std::size_t frameBytes = std::size_t{HeaderField(input, 32)} * 60;
+        const std::size_t frameBytes = static_cast<std::size_t>(header.triangleCount) * 60;
         const Input* in = &input;
         for (const bool cold : {false, true}) {
             if (cold && !input.large) {
@@ -532,180 +527,13 @@ void RegisterPcx() {
     }
 }
 
-// ---------------------------------------------------------------------------------------------
-// Path search
-
-// The search as first written, with std::stable_sort: the oracle for the order of work. Kept on
-// a node's own fields so that it runs over the same graph type.
-void ReferencePropagate(PathfindingNode* node) {
-    for (PathfindingNode* con : node->connections) {
-        if (node->cost + 1 < con->cost) {
-            con->cost = node->cost + 1;
-            con->parent = node;
-        }
-    }
-    if (node->visited) {
-        return;
-    }
-    node->visited = true;
-    std::stable_sort(
-        node->connections.begin(), node->connections.end(),
-        [](const PathfindingNode* a, const PathfindingNode* b) { return a->cost < b->cost; });
-    for (PathfindingNode* con : node->connections) {
-        ReferencePropagate(con);
-    }
-}
-
-std::vector<PathfindingNode*> ReferenceFindPath(const std::vector<PathfindingNode*>& nodes,
-                                                PathfindingNode* start, const glm::vec3& target) {
-    PathfindingNode* goal = nullptr;
-    float goalDistance = 0.0f;
-    for (PathfindingNode* node : nodes) {
-        node->cost = node == start ? 0 : PathfindingNode::Unreached;
-        node->parent = nullptr;
-        node->visited = false;
-        const float distance = glm::distance(node->position, target);
-        if (goal == nullptr || distance < goalDistance) {
-            goal = node;
-            goalDistance = distance;
-        }
-    }
-    if (goal == nullptr || goal == start) {
-        return {};
-    }
-    ReferencePropagate(start);
-    std::vector<PathfindingNode*> path{goal};
-    for (PathfindingNode* node = goal->parent; node != nullptr; node = node->parent) {
-        if (node != start) {
-            path.push_back(node);
-        }
-    }
-    return path;
-}
-
-struct Graph {
-    std::string name;
-    std::vector<PathfindingNode*> nodes; // owned for the life of the process
-    int start = 0;
-    int goal = 0;
-};
-
-// A 4-connected grid of width x height nodes 8 units apart, linked row by row (right, then down).
-Graph Grid(int width, int height) {
-    Graph graph{"grid-" + std::to_string(width * height), {}, 0, width * height - 1};
-    for (int z = 0; z < height; ++z) {
-        for (int x = 0; x < width; ++x) {
-            graph.nodes.push_back(new PathfindingNode(glm::vec3(8.0f * x, 0.0f, 8.0f * z)));
-        }
-    }
-    for (int z = 0; z < height; ++z) {
-        for (int x = 0; x < width; ++x) {
-            PathfindingNode* node = graph.nodes[z * width + x];
-            if (x + 1 < width) {
-                PathfindingNode::Connect(node, graph.nodes[z * width + x + 1]);
-            }
-            if (z + 1 < height) {
-                PathfindingNode::Connect(node, graph.nodes[(z + 1) * width + x]);
-            }
-        }
-    }
-    return graph;
-}
-
-Graph LevelGraph() {
-    return {"level-21", Level::CreateNavigationGraph(), 2, 18};
-}
-
-Graph Copy(const Graph& graph) {
-    Graph copy = graph;
-    for (PathfindingNode*& node : copy.nodes) {
-        node = new PathfindingNode(node->position);
-    }
-    for (std::size_t i = 0; i < graph.nodes.size(); ++i) {
-        for (PathfindingNode* con : graph.nodes[i]->connections) {
-            const auto at = std::find(graph.nodes.begin(), graph.nodes.end(), con);
-            copy.nodes[i]->connections.push_back(copy.nodes[at - graph.nodes.begin()]);
-        }
-    }
-    return copy;
-}
-
-// Ours and the reference must do the same work: after each of a few searches in both directions
-// every node's cost, parent and link order agree, and so does the path.
-void CheckSearch(const Graph& ours, const Graph& reference) {
-    const auto index = [](const Graph& g, const PathfindingNode* node) {
-        return node == nullptr ? -1
-                               : static_cast<int>(std::find(g.nodes.begin(), g.nodes.end(), node) -
-                                                  g.nodes.begin());
-    };
-    for (int round = 0; round < 4; ++round) {
-        const int from = round % 2 == 0 ? ours.start : ours.goal;
-        const int to = round % 2 == 0 ? ours.goal : ours.start;
-        const auto mine =
-            PathfindingNode::FindPath(ours.nodes, ours.nodes[from], ours.nodes[to]->position);
-        const auto theirs = ReferenceFindPath(reference.nodes, reference.nodes[from],
-                                              reference.nodes[to]->position);
-        bool same = mine.size() == theirs.size() && !mine.empty();
-        for (std::size_t k = 0; same && k < mine.size(); ++k) {
-            same = index(ours, mine[k]) == index(reference, theirs[k]);
-        }
-        for (std::size_t n = 0; same && n < ours.nodes.size(); ++n) {
-            const PathfindingNode& a = *ours.nodes[n];
-            const PathfindingNode& b = *reference.nodes[n];
-            same = a.cost == b.cost && a.visited == b.visited &&
-                   index(ours, a.parent) == index(reference, b.parent) &&
-                   a.connections.size() == b.connections.size();
-            for (std::size_t c = 0; same && c < a.connections.size(); ++c) {
-                same = index(ours, a.connections[c]) == index(reference, b.connections[c]);
-            }
-        }
-        if (!same) {
-            Fail("search %s, round %d: ours and the reference did different work\n",
-                 ours.name.c_str(), round);
-        }
-    }
-}
-
-void RegisterSearch() {
-    static std::vector<Graph> graphs;
-    graphs.push_back(LevelGraph());
-    if (bench::Small()) {
-        graphs.push_back(Grid(10, 10));
-        graphs.push_back(Grid(20, 20));
-    } else {
-        graphs.push_back(Grid(40, 25));
-        graphs.push_back(Grid(100, 100));
-    }
-    for (const Graph& graph : graphs) {
-        CheckSearch(graph, Copy(graph));
-        const Graph* copy = new Graph(Copy(graph)); // lives for the process, as the graphs do
-        for (const bool reference : {false, true}) {
-            const Graph* g = reference ? copy : &graph;
-            benchmark::RegisterBenchmark(
-                ("Search/" + graph.name + (reference ? "/reference-stable_sort" : "/ours")).c_str(),
-                [g, reference](benchmark::State& state) {
-                    PathfindingNode* start = g->nodes[g->start];
-                    const glm::vec3 target = g->nodes[g->goal]->position;
-                    for (auto _ : state) {
-                        auto path = reference ? ReferenceFindPath(g->nodes, start, target)
-                                              : PathfindingNode::FindPath(g->nodes, start, target);
-                        benchmark::DoNotOptimize(path.data());
-                    }
-                    state.counters["nodes"] = static_cast<double>(g->nodes.size());
-                })
-                ->Unit(benchmark::kMicrosecond);
-        }
-    }
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    return bench::RunBenchmarks(argc, argv, true, [] {
+    return bench::RunBenchmarks(argc, argv, false, [] {
         RegisterObj();
         RegisterMd2();
         RegisterPng();
         RegisterPcx();
-        RegisterSearch();
     });
 }
