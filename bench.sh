@@ -17,7 +17,7 @@ peers=(libbenchmark-dev libtinyobjloader-dev libassimp-dev libspng-dev libstb-de
     libsdl2-image-dev)
 scripts/setup.sh
 scripts/apt-install.sh "${peers[@]}"
-targets=(bench_decoders bench_frame bench_startup_probe)
+targets=(bench_decoders bench_search bench_frame bench_startup_probe)
 
 if [ "${1:-}" = --smoke ]; then
     build=${2:-build-bench}
@@ -35,10 +35,14 @@ mkdir -p "$results"
 args=(--benchmark_repetitions="${BENCH_REPETITIONS:-7}" --benchmark_min_time="${BENCH_MIN_TIME:-0.2}"
     --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
     --benchmark_out_format=json)
-echo "Running the decoder and search benchmarks (log: $results/decoders.log)"
+echo "Running the decoder benchmarks (log: $results/decoders.log)"
 "$build/bench/bench_decoders" "${args[@]}" --benchmark_out="$results/decoders.json" "$@" \
     >"$results/decoders.log" 2>&1
+echo "Running the path search benchmarks (log: $results/search.log)"
+"$build/bench/bench_search" "${args[@]}" --benchmark_out="$results/search.json" "$@" \
+    >"$results/search.log" 2>&1
 echo "Running the frame and start-up benchmarks in a virtual display (log: $results/frame.log)"
 tests/support/with-xvfb.sh "$build/bench_frame" "${args[@]}" --benchmark_out="$results/frame.json" \
     "$@" >"$results/frame.log" 2>&1
-python3 bench/format_table.py "$results/decoders.json" "$results/frame.json" | tee "$results/table.txt"
+python3 bench/format_table.py "$results/decoders.json" "$results/search.json" "$results/frame.json" |
+    tee "$results/table.txt"

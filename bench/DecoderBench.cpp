@@ -1,10 +1,12 @@
 // The engine's decoders against peer libraries on the same bytes in memory. Every benchmark first
 // checks that ours and the peer agree and stops the run if they do not. Names are
-// "Format/input/implementation"; bench/format_table.py turns the JSON into the table.
+// "Format/input/implementation"; bench/format_table.py turns the JSON into the table. Links the
+// decoders alone, not the engine: the path search has its own binary (SearchBench.cpp).
 
 #include "BenchSupport.h"
 
 #include "assets/Md2File.h"
+#include "assets/Md2Format.h"
 #include "assets/ObjFile.h"
 #include "assets/PcxImage.h"
 #include "assets/PngImage.h"
@@ -19,6 +21,7 @@
 #include <tiny_obj_loader.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <istream>
@@ -72,14 +75,14 @@ const char* const SceneModels[] = {"gunner", "parasite", "tank"};
 // generator writes them; files in the wild end with a GL command list. So every MD2 input gets an
 // empty one (a single 0 word), which neither decoder reads.
 std::string WithEmptyGlCommands(std::string bytes) {
-    const auto put = [&bytes](std::size_t offset, std::uint32_t value) {
-        std::memcpy(bytes.data() + offset, &value, 4);
-    };
-    const auto end = static_cast<std::uint32_t>(bytes.size());
+    Md2Format::Header header = Md2Format::ReadHeader(bytes).value();
+    const auto end = static_cast<std::int32_t>(bytes.size());
     bytes.append(4, '\0');
-    put(36, 1);       // number of GL command words
-    put(60, end);     // offset of the GL commands
-    put(64, end + 4); // offset of the end
+    header.glCommandCount = 1;
+    header.glCommandOffset = end;
+    header.endOffset = end + 4;
+    const auto headerBytes = Md2Format::WriteHeader(header);
+    std::copy(headerBytes.begin(), headerBytes.end(), bytes.begin());
     return bytes;
 }
 
@@ -286,18 +289,13 @@ void RegisterObj() {
 // ---------------------------------------------------------------------------------------------
 // MD2
 
-std::uint32_t HeaderField(const Input& input, std::size_t offset) {
-    std::uint32_t value = 0;
-    std::memcpy(&value, input.bytes.data() + offset, 4);
-    return value;
-}
-
 // Assimp imports frame 0 only. In the version installed here it keeps the file's (X, Y, Z) where
 // we store (Y, X, Z), flips t to 1 - t, and reverses each triangle's corners; the comparison undoes
 // exactly that.
 void CheckMd2(const Input& input, const Md2File& ours, const aiScene* scene) {
-    const std::string firstName(input.bytes.data() + HeaderField(input, 56) + 24,
-                                strnlen(input.bytes.data() + HeaderField(input, 56) + 24, 16));
+    const char* nameField = input.bytes.data() + Md2Format::ReadHeader(input.bytes)->frameOffset +
+                            offsetof(Md2Format::FrameHeader, name);
+    const std::string firstName(nameField, strnlen(nameField, Md2Format::FrameNameSize));
     const auto animation = ours.animations.find(std::string(Md2File::AnimationName(firstName)));
     if (animation == ours.animations.end() || scene == nullptr || scene->mNumMeshes != 1) {
         Fail("MD2 %s: frame 0 missing on one side (Assimp: %s)\n", input.name.c_str(),
@@ -344,9 +342,10 @@ void RegisterMd2() {
         CheckMd2(input, ours, scene);
         importer.FreeScene();
 
-        const double frames = HeaderField(input, 40);
+        const Md2Format::Header header = Md2Format::ReadHeader(input.bytes).value();
+        const double frames = header.frameCount;
         // Throughput is the vertex data produced: 60 bytes per triangle per frame.
-        const std::size_t frameBytes = std::size_t{HeaderField(input, 32)} * 60;
+        const std::size_t frameBytes = static_cast<std::size_t>(header.triangleCount) * 60;
         const Input* in = &input;
         for (const bool cold : {false, true}) {
             if (cold && !input.large) {

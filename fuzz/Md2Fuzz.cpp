@@ -4,9 +4,11 @@
 // still ends in a digit, an empty animation, or more decoded data than the cap.
 
 #include "assets/Md2File.h"
+#include "assets/Md2Format.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -19,11 +21,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         return 0;
     }
-    if (!file.headerAccepted || size < Md2File::HeaderSize || file.firstSkin.size() > 64) {
+    const std::optional<Md2Format::Header> header = Md2Format::ReadHeader(bytes);
+    if (!file.headerAccepted || !header || file.firstSkin.size() > Md2Format::SkinNameSize) {
         __builtin_trap();
     }
-    const std::uint32_t triangles = std::uint32_t{data[32]} | std::uint32_t{data[33]} << 8 |
-                                    std::uint32_t{data[34]} << 16 | std::uint32_t{data[35]} << 24;
+    const auto triangles = static_cast<std::uint32_t>(header->triangleCount);
     std::uint64_t decodedBytes = 0;
     for (const auto& [name, frames] : file.animations) {
         if (frames.empty() || Md2File::AnimationName(name) != name) {

@@ -4,44 +4,25 @@
 // libpng's default handlers print every warning and error to stderr: run with -close_fd_mask=2.
 
 #include "assets/PngImage.h"
-
-#include <zlib.h>
+#include "fixtures/PngFixtures.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
+#include <string>
 
 namespace {
 // A PNG's pixel memory follows its header, not its size: a small limit keeps every input quick and
 // well inside the fuzzer's memory budget, and the limit check still fires.
 constexpr std::uint32_t MaxSide = 1024;
-
-// Rewrites every chunk's CRC to match its bytes. Nearly every mutation inside a chunk would
-// otherwise stop at libpng's CRC check; the unit tests cover that check itself.
-void FixChunkCrcs(std::vector<std::uint8_t>& file) {
-    std::size_t at = 8;
-    while (at + 12 <= file.size()) {
-        const std::size_t length = std::size_t{file[at]} << 24 | std::size_t{file[at + 1]} << 16 |
-                                   std::size_t{file[at + 2]} << 8 | file[at + 3];
-        if (length > file.size() - at - 12) {
-            return;
-        }
-        const auto crc = static_cast<std::uint32_t>(
-            crc32(0, file.data() + at + 4, static_cast<uInt>(length + 4)));
-        std::uint8_t* out = file.data() + at + 8 + length;
-        out[0] = static_cast<std::uint8_t>(crc >> 24);
-        out[1] = static_cast<std::uint8_t>(crc >> 16);
-        out[2] = static_cast<std::uint8_t>(crc >> 8);
-        out[3] = static_cast<std::uint8_t>(crc);
-        at += 12 + length;
-    }
-}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::vector<std::uint8_t> file(data, data + size);
+    // Nearly every mutation inside a chunk would otherwise stop at libpng's CRC check; the unit
+    // tests cover that check itself.
+    std::string file(reinterpret_cast<const char*>(data), size);
     FixChunkCrcs(file);
-    const PngImage image = PngImage::Decode(file.data(), file.size(), MaxSide);
+    const PngImage image =
+        PngImage::Decode(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), MaxSide);
     if ((image.error == PngError::None) != static_cast<bool>(image.pixels)) {
         __builtin_trap();
     }

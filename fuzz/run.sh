@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds every fuzz target (fuzz/XxxFuzz.cpp gives XxxFuzz) with clang, libFuzzer and the address
-# and undefined-behaviour sanitizers, then runs each one for a bounded time, seeded from
-# fuzz/corpus/xxx/. The committed corpora are only read: every run works on a temporary copy, so
-# what the fuzzer finds never lands in the repository. Fails if any target crashes.
+# and undefined-behaviour sanitizers, writes the seed corpora with MakeSeeds (fuzz/MakeSeeds.cpp)
+# into a temporary directory, then runs each target for a bounded time on its corpus there. Nothing
+# of a run lands in the repository. Fails if any target crashes.
 #
 # Usage: fuzz/run.sh [seconds per target, default 30]
 # FUZZ_BUILD_DIR chooses the build directory (default: build-fuzz in the repository).
@@ -28,12 +28,13 @@ fi
 
 CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DDONT_CRASH_FUZZ=ON \
     -DDONT_CRASH_TESTS=OFF >/dev/null
-cmake --build "$build" --target "${targets[@]}"
+cmake --build "$build" --target "${targets[@]}" MakeSeeds
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 artifacts=$build/fuzz-artifacts
 mkdir -p "$artifacts"
+"$build/fuzz/MakeSeeds" "$work"
 
 failed=()
 for target in "${targets[@]}"; do
@@ -41,14 +42,13 @@ for target in "${targets[@]}"; do
     name=${name,,}
     corpus=$work/$name
     mkdir -p "$corpus"
-    # Seeds: the corpus, and every input that ever crashed a decoder (kept as regression files).
-    for seeds in "$root/fuzz/corpus/$name" "$root/tests/data/regressions/$name"; do
-        if [ -d "$seeds" ]; then
-            cp -R "$seeds/." "$corpus/"
-        fi
-    done
+    # Seeds: MakeSeeds' files, and every input that ever crashed a decoder (kept as regression
+    # files).
+    if [ -d "$root/tests/data/regressions/$name" ]; then
+        cp -R "$root/tests/data/regressions/$name/." "$corpus/"
+    fi
     if [ -z "$(ls -A "$corpus")" ]; then
-        echo "note: no seeds in fuzz/corpus/$name/ or tests/data/regressions/$name/, starting from nothing"
+        echo "note: MakeSeeds wrote no seeds for $name, starting from nothing"
     fi
     echo "== $target: ${seconds}s from $(find "$corpus" -type f | wc -l) seeds"
     # -close_fd_mask=3 silences what the code under test prints (libpng writes its warnings to

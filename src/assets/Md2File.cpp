@@ -1,28 +1,14 @@
 #include "assets/Md2File.h"
 
-#include <bit>
+#include "assets/LittleEndian.h"
+#include "assets/Md2Format.h"
+
 #include <cassert>
+#include <cstddef>
 #include <cstring>
+#include <optional>
 
 namespace {
-
-// All numbers in the file are little-endian, whatever the host.
-std::uint32_t ReadU32(const unsigned char* p) {
-    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-           std::uint32_t{p[3]} << 24;
-}
-std::int32_t ReadI32(const unsigned char* p) {
-    return std::bit_cast<std::int32_t>(ReadU32(p));
-}
-float ReadF32(const unsigned char* p) {
-    return std::bit_cast<float>(ReadU32(p));
-}
-std::uint16_t ReadU16(const unsigned char* p) {
-    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
-}
-std::int16_t ReadI16(const unsigned char* p) {
-    return std::bit_cast<std::int16_t>(ReadU16(p));
-}
 
 // Text up to the first NUL, or the whole field when it has none.
 std::string_view FixedString(const unsigned char* p, std::size_t size) {
@@ -46,26 +32,18 @@ bool BlockFits(std::int32_t offset, std::uint64_t count, std::uint64_t recordSiz
     return count <= (fileSize - static_cast<std::uint64_t>(offset)) / recordSize;
 }
 
-struct Header {
-    std::int32_t skinWidth;
-    std::int32_t skinHeight;
-    std::int32_t skinCount;
-    std::int32_t vertexCount;
-    std::int32_t texCoordCount;
-    std::int32_t triangleCount;
-    std::int32_t frameCount;
-    std::int32_t skinOffset;
-    std::int32_t texCoordOffset;
-    std::int32_t triangleOffset;
-    std::int32_t frameOffset;
-};
+using Header = Md2Format::Header;
 
-constexpr std::uint64_t SkinNameSize = 64;
-constexpr std::uint64_t TexCoordSize = 4;
-constexpr std::uint64_t TriangleSize = 12;
-constexpr std::uint64_t FrameHeaderSize = 40;
-constexpr std::uint64_t FrameNameSize = 16;
+// Each corner of each triangle gives 5 floats: x y z u v.
 constexpr std::uint64_t FloatsPerTriangle = 15;
+
+// Where the fields read on their own lie, from the declarations in Md2Format.
+constexpr std::size_t VersionAt = offsetof(Header, version);
+constexpr std::size_t TexCoordTAt = offsetof(Md2Format::TexCoord, t);
+constexpr std::size_t TriangleTexCoordsAt = offsetof(Md2Format::Triangle, texCoord);
+constexpr std::size_t FrameScaleAt = offsetof(Md2Format::FrameHeader, scale);
+constexpr std::size_t FrameTranslateAt = offsetof(Md2Format::FrameHeader, translate);
+constexpr std::size_t FrameNameAt = offsetof(Md2Format::FrameHeader, name);
 
 Md2Error CheckBody(const Header& h, const unsigned char* data, std::uint64_t size) {
     if (h.skinCount < 0 || h.vertexCount < 0 || h.texCoordCount < 0 || h.triangleCount < 0 ||
@@ -75,39 +53,44 @@ Md2Error CheckBody(const Header& h, const unsigned char* data, std::uint64_t siz
     if (h.skinWidth <= 0 || h.skinHeight <= 0) {
         return Md2Error::SkinSizeNotPositive;
     }
-    if (!BlockFits(h.skinOffset, static_cast<std::uint64_t>(h.skinCount), SkinNameSize, size)) {
+    if (!BlockFits(h.skinOffset, static_cast<std::uint64_t>(h.skinCount), Md2Format::SkinNameSize,
+                   size)) {
         return Md2Error::SkinBlockOutsideFile;
     }
-    if (!BlockFits(h.texCoordOffset, static_cast<std::uint64_t>(h.texCoordCount), TexCoordSize,
-                   size)) {
+    if (!BlockFits(h.texCoordOffset, static_cast<std::uint64_t>(h.texCoordCount),
+                   Md2Format::TexCoordSize, size)) {
         return Md2Error::TexCoordBlockOutsideFile;
     }
-    if (!BlockFits(h.triangleOffset, static_cast<std::uint64_t>(h.triangleCount), TriangleSize,
-                   size)) {
+    if (!BlockFits(h.triangleOffset, static_cast<std::uint64_t>(h.triangleCount),
+                   Md2Format::TriangleSize, size)) {
         return Md2Error::TriangleBlockOutsideFile;
     }
-    const std::uint64_t frameSize = FrameHeaderSize + 4 * static_cast<std::uint64_t>(h.vertexCount);
+    const std::uint64_t frameSize =
+        Md2Format::FrameHeaderSize +
+        Md2Format::VertexSize * static_cast<std::uint64_t>(h.vertexCount);
     if (!BlockFits(h.frameOffset, static_cast<std::uint64_t>(h.frameCount), frameSize, size)) {
         return Md2Error::FrameBlockOutsideFile;
     }
 
     const unsigned char* triangle = data + h.triangleOffset;
-    for (std::int32_t t = 0; t < h.triangleCount; ++t, triangle += TriangleSize) {
+    for (std::int32_t t = 0; t < h.triangleCount; ++t, triangle += Md2Format::TriangleSize) {
         for (int corner = 0; corner < 3; ++corner) {
-            if (ReadU16(triangle + 2 * corner) >= h.vertexCount) {
+            if (ReadLe16(triangle + 2 * corner) >= h.vertexCount) {
                 return Md2Error::VertexIndexOutOfRange;
             }
-            if (ReadU16(triangle + 6 + 2 * corner) >= h.texCoordCount) {
+            if (ReadLe16(triangle + TriangleTexCoordsAt + 2 * corner) >= h.texCoordCount) {
                 return Md2Error::TexCoordIndexOutOfRange;
             }
         }
     }
 
-    // Both counts are below 2^31, so the product fits.
-    const std::uint64_t decodedBytes = static_cast<std::uint64_t>(h.frameCount) *
-                                       static_cast<std::uint64_t>(h.triangleCount) *
-                                       FloatsPerTriangle * sizeof(float);
-    if (decodedBytes > Md2File::MaxDecodedBytes) {
+    // Divide rather than multiply, as BlockFits does: the frame and triangle blocks fit in the
+    // file, but the product of their counts and a frame's 60 bytes per triangle need not fit in
+    // 64 bits.
+    const std::uint64_t bytesPerFrame =
+        static_cast<std::uint64_t>(h.triangleCount) * FloatsPerTriangle * sizeof(float);
+    if (bytesPerFrame != 0 &&
+        static_cast<std::uint64_t>(h.frameCount) > Md2File::MaxDecodedBytes / bytesPerFrame) {
         return Md2Error::TooLarge;
     }
     return Md2Error::None;
@@ -139,29 +122,30 @@ Md2File Md2File::Decode(std::string_view bytes) {
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::uint64_t size = bytes.size();
 
-    if (size < 4 || std::memcmp(data, "IDP2", 4) != 0) {
+    // The magic and the version are checked as soon as their bytes are there, so that a short
+    // file of another kind is "not valid" and a short file of another version "not supported".
+    const std::size_t magicSize = sizeof Md2Format::Magic;
+    if (size < magicSize || std::memcmp(data, Md2Format::Magic, magicSize) != 0) {
         file.error = Md2Error::NotValid;
         return file;
     }
-    if (size < 8) {
+    if (size < VersionAt + sizeof(std::int32_t)) {
         file.error = Md2Error::HeaderCutShort;
         return file;
     }
-    if (ReadI32(data + 4) != 8) {
+    if (ReadLeI32(data + VersionAt) != Md2Format::Version) {
         file.error = Md2Error::VersionNotSupported;
         return file;
     }
-    if (size < HeaderSize) {
+    const std::optional<Header> header = Md2Format::ReadHeader(bytes);
+    if (!header) {
         file.error = Md2Error::HeaderCutShort;
         return file;
     }
     file.headerAccepted = true;
 
-    // The frame size (16), GL command count (36), GL command offset (60) and end offset (64) play
-    // no part.
-    const Header h{ReadI32(data + 8),  ReadI32(data + 12), ReadI32(data + 20), ReadI32(data + 24),
-                   ReadI32(data + 28), ReadI32(data + 32), ReadI32(data + 40), ReadI32(data + 44),
-                   ReadI32(data + 48), ReadI32(data + 52), ReadI32(data + 56)};
+    // The frame size, the GL command count and offset and the end offset play no part.
+    const Header& h = *header;
     file.error = CheckBody(h, data, size);
     if (file.error != Md2Error::None) {
         return file;
@@ -169,7 +153,7 @@ Md2File Md2File::Decode(std::string_view bytes) {
 
     if (h.skinCount > 0) {
         file.hasSkin = true;
-        file.firstSkin = FixedString(data + h.skinOffset, SkinNameSize);
+        file.firstSkin = FixedString(data + h.skinOffset, Md2Format::SkinNameSize);
     }
 
     const auto triangleCount = static_cast<std::size_t>(h.triangleCount);
@@ -180,12 +164,14 @@ Md2File Md2File::Decode(std::string_view bytes) {
     // Texture coordinates are the same in every frame: divide them once, per corner.
     std::vector<float> cornerTexCoords(triangleCount * 6);
     const unsigned char* triangle = data + h.triangleOffset;
-    for (std::size_t t = 0; t < triangleCount; ++t, triangle += TriangleSize) {
+    for (std::size_t t = 0; t < triangleCount; ++t, triangle += Md2Format::TriangleSize) {
         for (int corner = 0; corner < 3; ++corner) {
             const unsigned char* st =
-                data + h.texCoordOffset + TexCoordSize * ReadU16(triangle + 6 + 2 * corner);
-            cornerTexCoords[t * 6 + corner * 2] = static_cast<float>(ReadI16(st)) / width;
-            cornerTexCoords[t * 6 + corner * 2 + 1] = static_cast<float>(ReadI16(st + 2)) / height;
+                data + h.texCoordOffset +
+                Md2Format::TexCoordSize * ReadLe16(triangle + TriangleTexCoordsAt + 2 * corner);
+            cornerTexCoords[t * 6 + corner * 2] = static_cast<float>(ReadLeI16(st)) / width;
+            cornerTexCoords[t * 6 + corner * 2 + 1] =
+                static_cast<float>(ReadLeI16(st + TexCoordTAt)) / height;
         }
     }
 
@@ -193,16 +179,20 @@ Md2File Md2File::Decode(std::string_view bytes) {
     // every vertex; without frames the vertex count is never checked and never used.
     std::vector<float> framePositions(h.frameCount > 0 ? vertexCount * 3 : 0);
     const unsigned char* frame = data + h.frameOffset;
-    const std::size_t frameSize = FrameHeaderSize + 4 * vertexCount;
+    const std::size_t frameSize = Md2Format::FrameHeaderSize + Md2Format::VertexSize * vertexCount;
     for (std::int32_t f = 0; f < h.frameCount; ++f, frame += frameSize) {
-        const float scale[3] = {ReadF32(frame), ReadF32(frame + 4), ReadF32(frame + 8)};
-        const float translate[3] = {ReadF32(frame + 12), ReadF32(frame + 16), ReadF32(frame + 20)};
-        const std::string_view name = FixedString(frame + 24, FrameNameSize);
+        float scale[3];
+        float translate[3];
+        for (int axis = 0; axis < 3; ++axis) {
+            scale[axis] = ReadLeF32(frame + FrameScaleAt + 4 * axis);
+            translate[axis] = ReadLeF32(frame + FrameTranslateAt + 4 * axis);
+        }
+        const std::string_view name = FixedString(frame + FrameNameAt, Md2Format::FrameNameSize);
 
         // Decode each vertex once, already in stored order Y, X, Z: the file's first two axes are
         // swapped here and its z axis is turned up by the model's base rotation about x.
-        const unsigned char* packed = frame + FrameHeaderSize;
-        for (std::size_t v = 0; v < vertexCount; ++v, packed += 4) {
+        const unsigned char* packed = frame + Md2Format::FrameHeaderSize;
+        for (std::size_t v = 0; v < vertexCount; ++v, packed += Md2Format::VertexSize) {
             float decoded[3];
             for (int axis = 0; axis < 3; ++axis) {
                 // Two statements, so that no compiler fuses them into one rounding step.
@@ -217,9 +207,9 @@ Md2File Md2File::Decode(std::string_view bytes) {
         std::vector<Frame>& animation = file.animations[std::string(AnimationName(name))];
         float* out = animation.emplace_back(triangleCount * FloatsPerTriangle).data();
         triangle = data + h.triangleOffset;
-        for (std::size_t t = 0; t < triangleCount; ++t, triangle += TriangleSize) {
+        for (std::size_t t = 0; t < triangleCount; ++t, triangle += Md2Format::TriangleSize) {
             for (int corner = 0; corner < 3; ++corner) {
-                const float* position = framePositions.data() + 3 * ReadU16(triangle + 2 * corner);
+                const float* position = framePositions.data() + 3 * ReadLe16(triangle + 2 * corner);
                 out[0] = position[0];
                 out[1] = position[1];
                 out[2] = position[2];

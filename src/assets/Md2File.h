@@ -5,7 +5,8 @@
 // frames to the upload.
 //
 // Every count and offset of an accepted header is checked against the file before anything sized
-// by it is allocated or read, so a hostile header costs no more than the file's own size.
+// by it is allocated or read, so a hostile header costs no more than the file's own size. The
+// layout itself is Md2Format's.
 
 #include "assets/VertexFrame.h"
 #include "core/Console.h"
@@ -42,7 +43,6 @@ enum class Md2Error : std::uint8_t {
 struct Md2File {
     using Frame = VertexFrame;
 
-    static constexpr std::size_t HeaderSize = 68;
     // Frames are expanded (every corner of every triangle, every frame), so a small file can ask
     // for far more memory than it holds; beyond this the file is rejected rather than decoded.
     static constexpr std::uint64_t MaxDecodedBytes = std::uint64_t{256} << 20;

@@ -1,23 +1,15 @@
 #include "assets/PcxImage.h"
 
+#include "assets/PcxFormat.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
 #include <cassert>
 #include <cstring>
+#include <optional>
 
 namespace {
-
-std::uint32_t ReadU16(const std::uint8_t* at) {
-    return static_cast<std::uint32_t>(at[0]) | static_cast<std::uint32_t>(at[1]) << 8;
-}
-
-// Header fields this decoder reads; every other field is ignored.
-constexpr std::size_t XminOffset = 4;
-constexpr std::size_t YminOffset = 6;
-constexpr std::size_t XmaxOffset = 8;
-constexpr std::size_t YmaxOffset = 10;
-constexpr std::size_t BytesPerLineOffset = 66;
 
 // A run is one count byte (both top bits set, the count in the low six) and one value byte.
 constexpr std::uint8_t RunFlags = 0xC0;
@@ -113,7 +105,7 @@ std::size_t DecodeScanLines(const std::uint8_t* bytes, std::size_t size, const S
                             const ColourBlocks& colours, std::uint8_t* out) {
     // One run counter and one current value live across the whole image: a run that overshoots
     // the end of a scan line goes on at the start of the next one.
-    std::size_t position = PcxImage::HeaderBytes;
+    std::size_t position = PcxFormat::HeaderSize;
     std::uint32_t count = 0;
     const std::uint8_t* colour = colours[0].data();
     // Copies: the pixel stores could alias `lines`, which would make the compiler read it again
@@ -171,8 +163,8 @@ std::size_t DecodeScanLines(const std::uint8_t* bytes, std::size_t size, const S
 
 // Where the 768 palette bytes start when the marker sits at `marker`, or NoPalette.
 std::size_t PaletteAt(const std::uint8_t* bytes, std::size_t size, std::size_t marker) {
-    if (marker < size && bytes[marker] == PcxImage::PaletteMarker &&
-        size - marker - 1 >= PcxImage::PaletteBytes) {
+    if (marker < size && bytes[marker] == PcxFormat::PaletteMarker &&
+        size - marker - 1 >= PcxFormat::PaletteSize) {
         return marker + 1;
     }
     return NoPalette;
@@ -182,15 +174,18 @@ std::size_t PaletteAt(const std::uint8_t* bytes, std::size_t size, std::size_t m
 
 PcxImage PcxImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint32_t maxSide) {
     PcxImage image;
-    if (size < HeaderBytes) {
+    const std::optional<PcxFormat::Header> header =
+        PcxFormat::ReadHeader({reinterpret_cast<const char*>(bytes), size});
+    if (!header) {
         image.error = PcxError::HeaderTruncated;
         return image;
     }
-    const std::uint32_t xmin = ReadU16(bytes + XminOffset);
-    const std::uint32_t ymin = ReadU16(bytes + YminOffset);
-    const std::uint32_t xmax = ReadU16(bytes + XmaxOffset);
-    const std::uint32_t ymax = ReadU16(bytes + YmaxOffset);
-    const std::uint32_t bytesPerLine = ReadU16(bytes + BytesPerLineOffset);
+    // Only the extent and BytesPerLine matter; every other field is ignored.
+    const std::uint32_t xmin = header->xmin;
+    const std::uint32_t ymin = header->ymin;
+    const std::uint32_t xmax = header->xmax;
+    const std::uint32_t ymax = header->ymax;
+    const std::uint32_t bytesPerLine = header->bytesPerLine;
     if (xmax < xmin) {
         image.error = PcxError::XmaxBelowXmin;
         return image;
@@ -210,7 +205,8 @@ PcxImage PcxImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint
     }
     // Answer a hostile header before allocating from it: the pixel buffer is at most three times
     // the decoded scan lines, which the data bounds.
-    if (std::uint64_t{bytesPerLine} * lines.height > MostDecodedBytes(size - HeaderBytes)) {
+    if (std::uint64_t{bytesPerLine} * lines.height >
+        MostDecodedBytes(size - PcxFormat::HeaderSize)) {
         image.error = PcxError::DataTooShort;
         return image;
     }
@@ -227,8 +223,8 @@ PcxImage PcxImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint
     // The palette follows the scan lines, so where it is is only known once they are decoded. In
     // a well-formed file it is also the last 769 bytes: decode through that one, and decode again
     // only if the scan lines turn out to end elsewhere.
-    const std::size_t guessed = size >= HeaderBytes + 1 + PaletteBytes
-                                    ? PaletteAt(bytes, size, size - 1 - PaletteBytes)
+    const std::size_t guessed = size >= PcxFormat::HeaderSize + 1 + PcxFormat::PaletteSize
+                                    ? PaletteAt(bytes, size, size - 1 - PcxFormat::PaletteSize)
                                     : NoPalette;
     const auto coloursFrom = [bytes](std::size_t palette) {
         return palette == NoPalette ? GreyBlocks() : PaletteBlocks(bytes + palette);
@@ -242,7 +238,7 @@ PcxImage PcxImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint
     }
     // A left-over run ends with the last scan line; the next byte is the palette marker or not.
     const std::size_t palette = PaletteAt(bytes, size, end);
-    if (palette == NoPalette && end < size && bytes[end] == PaletteMarker) {
+    if (palette == NoPalette && end < size && bytes[end] == PcxFormat::PaletteMarker) {
         image.error = PcxError::PaletteTruncated; // without its colours the image stays grey
     }
     if (palette != guessed) {

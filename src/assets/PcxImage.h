@@ -1,7 +1,8 @@
 #pragma once
 // A ZSoft PCX file (run-length-encoded 8-bit colour indices, 256-colour palette at the end)
 // decoded in memory into RGB bytes, top row first. Pure: bytes in, pixels or a named error out;
-// no GL and no Engine. Texture::LoadPCX reads the file, calls Decode and prints the messages.
+// no GL and no Engine. Texture::LoadPCX reads the file, calls Decode and prints the messages. The
+// layout itself is PcxFormat's.
 //
 // Every file is decoded as one plane of 8-bit indices, BytesPerLine encoded bytes per scan line,
 // whatever BitsPerPixel and NPlanes say: a 4-plane file gives the same 3 bytes per pixel as any
@@ -45,9 +46,6 @@ enum class PcxError : std::uint8_t {
 class PcxImage {
 public:
     static constexpr std::uint32_t DefaultMaxSide = 16384;
-    static constexpr std::size_t HeaderBytes = 128;
-    static constexpr std::uint8_t PaletteMarker = 0x0C;
-    static constexpr std::size_t PaletteBytes = 768;
 
     // Decodes a whole PCX file held in `bytes`. Never reads outside `bytes`, and allocates only
     // after the header's sizes have been checked against `maxSide` and against what the data

@@ -1,5 +1,7 @@
 #include "assets/Md2File.h"
-#include "assets/Md2Builder.h"
+
+#include "assets/Md2Format.h"
+#include "fixtures/Md2Builder.h"
 
 #include <gtest/gtest.h>
 
@@ -12,11 +14,7 @@
 
 namespace {
 
-// Header field offsets.
-constexpr std::size_t SkinWidthAt = 8, SkinHeightAt = 12, SkinCountAt = 20, VertexCountAt = 24,
-                      TexCoordCountAt = 28, TriangleCountAt = 32, FrameCountAt = 40,
-                      SkinOffsetAt = 44, TexCoordOffsetAt = 48, TriangleOffsetAt = 52,
-                      FrameOffsetAt = 56;
+using Header = Md2Format::Header;
 
 TEST(Md2File, AnimationNameDropsTrailingDigits) {
     const std::pair<const char*, const char*> cases[] = {
@@ -121,8 +119,7 @@ TEST(Md2File, HeaderChecksComeFirstAndAloneCarryTheTwoMessages) {
     const std::string good = Md2Builder().Bytes();
     std::string wrongMagic = good;
     wrongMagic[3] = '3';
-    std::string version7 = good;
-    Md2Builder::Put(version7, 4, 7);
+    const std::string version7 = WithField(good, &Header::version, 7);
     struct Case {
         const char* why;
         std::string bytes;
@@ -134,10 +131,14 @@ TEST(Md2File, HeaderChecksComeFirstAndAloneCarryTheTwoMessages) {
         {"empty file", "", Md2Error::NotValid, false},
         {"three bytes", "IDP", Md2Error::NotValid, false},
         {"version 7", version7, Md2Error::VersionNotSupported, false},
+        {"version 9", WithField(good, &Header::version, 9), Md2Error::VersionNotSupported, false},
+        {"version -8", WithField(good, &Header::version, -8), Md2Error::VersionNotSupported, false},
         {"magic only", "IDP2", Md2Error::HeaderCutShort, false},
         {"version 7, cut short", version7.substr(0, 20), Md2Error::VersionNotSupported, false},
-        {"version 8, cut short", good.substr(0, 67), Md2Error::HeaderCutShort, false},
-        {"whole header, nothing else", good.substr(0, 68), Md2Error::SkinBlockOutsideFile, true},
+        {"version 8, cut short", good.substr(0, Md2Format::HeaderSize - 1),
+         Md2Error::HeaderCutShort, false},
+        {"whole header, nothing else", good.substr(0, Md2Format::HeaderSize),
+         Md2Error::SkinBlockOutsideFile, true},
     };
     for (const Case& c : cases) {
         const Md2File file = Md2File::Decode(c.bytes);
@@ -151,14 +152,148 @@ TEST(Md2File, HeaderChecksComeFirstAndAloneCarryTheTwoMessages) {
     EXPECT_EQ(Md2File::Line(Md2Error::VersionNotSupported), ConsoleLine::Md2VersionNotSupported);
 }
 
-TEST(Md2File, HostileBodiesAreRejectedWithTheirReason) {
+TEST(Md2File, EveryHeaderFieldHostileInTurn) {
+    // The default builder's file: the header, one skin, three texture coordinates, one triangle
+    // and one frame of three vertices, packed one after another.
     const std::string good = Md2Builder().Bytes();
-    ASSERT_EQ(Md2File::Decode(good).error, Md2Error::None);
-    const auto with = [&](std::size_t at, std::int32_t value) {
-        std::string bytes = good;
-        Md2Builder::Put(bytes, at, value);
-        return bytes;
+    const Md2File goodFile = Md2File::Decode(good);
+    ASSERT_EQ(goodFile.error, Md2Error::None);
+    const Header header = Md2Format::ReadHeader(good).value();
+    const auto size = static_cast<std::int32_t>(good.size());
+    const auto with = [&good](std::int32_t Header::*field, std::int32_t value) {
+        return WithField(good, field, value);
     };
+    // One record more than the file holds from the block's offset on.
+    const auto oneTooMany = [&](std::int32_t Header::*offset, std::size_t recordSize) {
+        return static_cast<std::int32_t>(
+            static_cast<std::size_t>(size - header.*offset) / recordSize + 1);
+    };
+    const std::size_t frameSize = Md2Format::FrameHeaderSize + 3 * Md2Format::VertexSize;
+    // One vertex more than the frame block has room for after the one frame's header.
+    const auto verticesTooMany = static_cast<std::int32_t>(
+        (static_cast<std::size_t>(size - header.frameOffset) - Md2Format::FrameHeaderSize) /
+            Md2Format::VertexSize +
+        1);
+
+    struct Case {
+        const char* why;
+        std::string bytes;
+        Md2Error error; // None: the file decodes
+    };
+    const Case cases[] = {
+        // Counts: 0, negative, huge, and one record past the end of the file.
+        {"skin count 0", with(&Header::skinCount, 0), Md2Error::None},
+        {"skin count -1", with(&Header::skinCount, -1), Md2Error::NegativeCount},
+        {"skin count huge", with(&Header::skinCount, INT32_MAX), Md2Error::SkinBlockOutsideFile},
+        {"skin count past the end",
+         with(&Header::skinCount, oneTooMany(&Header::skinOffset, Md2Format::SkinNameSize)),
+         Md2Error::SkinBlockOutsideFile},
+        // The triangle names vertices 0 to 2.
+        {"vertex count 0", with(&Header::vertexCount, 0), Md2Error::VertexIndexOutOfRange},
+        {"vertex count smaller than the indices", with(&Header::vertexCount, 2),
+         Md2Error::VertexIndexOutOfRange},
+        {"vertex count -3", with(&Header::vertexCount, -3), Md2Error::NegativeCount},
+        {"vertex count huge", with(&Header::vertexCount, INT32_MAX),
+         Md2Error::FrameBlockOutsideFile},
+        {"vertex count past the end", with(&Header::vertexCount, verticesTooMany),
+         Md2Error::FrameBlockOutsideFile},
+        // The triangle names texture coordinates 0 to 2.
+        {"texture-coordinate count 0", with(&Header::texCoordCount, 0),
+         Md2Error::TexCoordIndexOutOfRange},
+        {"texture-coordinate count negative", with(&Header::texCoordCount, INT32_MIN),
+         Md2Error::NegativeCount},
+        {"texture-coordinate count huge", with(&Header::texCoordCount, INT32_MAX),
+         Md2Error::TexCoordBlockOutsideFile},
+        {"texture-coordinate count past the end",
+         with(&Header::texCoordCount, oneTooMany(&Header::texCoordOffset, Md2Format::TexCoordSize)),
+         Md2Error::TexCoordBlockOutsideFile},
+        // Frames without triangles: every frame is there, and empty.
+        {"triangle count 0", with(&Header::triangleCount, 0), Md2Error::None},
+        {"triangle count -1", with(&Header::triangleCount, -1), Md2Error::NegativeCount},
+        {"triangle count huge", with(&Header::triangleCount, INT32_MAX),
+         Md2Error::TriangleBlockOutsideFile},
+        {"triangle count 2^29", with(&Header::triangleCount, 0x20000000),
+         Md2Error::TriangleBlockOutsideFile},
+        {"triangle count past the end",
+         with(&Header::triangleCount, oneTooMany(&Header::triangleOffset, Md2Format::TriangleSize)),
+         Md2Error::TriangleBlockOutsideFile},
+        {"frame count 0", with(&Header::frameCount, 0), Md2Error::None},
+        {"frame count -1", with(&Header::frameCount, -1), Md2Error::NegativeCount},
+        {"frame count huge", with(&Header::frameCount, INT32_MAX), Md2Error::FrameBlockOutsideFile},
+        {"frame count past the end",
+         with(&Header::frameCount, oneTooMany(&Header::frameOffset, frameSize)),
+         Md2Error::FrameBlockOutsideFile},
+
+        // Offsets: 0 (the block is read from the header), negative, huge, and one byte short of
+        // the block's size before the end of the file.
+        {"skin offset 0", with(&Header::skinOffset, 0), Md2Error::None},
+        {"skin offset -1", with(&Header::skinOffset, -1), Md2Error::SkinBlockOutsideFile},
+        {"skin offset -64", with(&Header::skinOffset, -64), Md2Error::SkinBlockOutsideFile},
+        {"skin offset huge", with(&Header::skinOffset, INT32_MAX), Md2Error::SkinBlockOutsideFile},
+        {"skin offset past the end", with(&Header::skinOffset, 100000),
+         Md2Error::SkinBlockOutsideFile},
+        {"skin name overhangs the end by one byte",
+         with(&Header::skinOffset, size - static_cast<std::int32_t>(Md2Format::SkinNameSize) + 1),
+         Md2Error::SkinBlockOutsideFile},
+        {"skin name ends with the file",
+         with(&Header::skinOffset, size - static_cast<std::int32_t>(Md2Format::SkinNameSize)),
+         Md2Error::None},
+        {"texture-coordinate offset 0", with(&Header::texCoordOffset, 0), Md2Error::None},
+        {"texture-coordinate offset -1", with(&Header::texCoordOffset, -1),
+         Md2Error::TexCoordBlockOutsideFile},
+        {"texture-coordinate offset huge", with(&Header::texCoordOffset, INT32_MAX),
+         Md2Error::TexCoordBlockOutsideFile},
+        {"texture coordinates at the very end", with(&Header::texCoordOffset, size - 11),
+         Md2Error::TexCoordBlockOutsideFile},
+        // The magic read as vertex indices names vertices far past the count.
+        {"triangle offset 0", with(&Header::triangleOffset, 0), Md2Error::VertexIndexOutOfRange},
+        {"triangle offset -12", with(&Header::triangleOffset, -12),
+         Md2Error::TriangleBlockOutsideFile},
+        {"triangle offset huge", with(&Header::triangleOffset, INT32_MAX),
+         Md2Error::TriangleBlockOutsideFile},
+        {"triangle at the very end", with(&Header::triangleOffset, size - 11),
+         Md2Error::TriangleBlockOutsideFile},
+        // The frame is read from the start of the file: garbage positions, still a frame.
+        {"frame offset 0", with(&Header::frameOffset, 0), Md2Error::None},
+        {"frame offset -1", with(&Header::frameOffset, -1), Md2Error::FrameBlockOutsideFile},
+        {"frame offset huge", with(&Header::frameOffset, INT32_MAX),
+         Md2Error::FrameBlockOutsideFile},
+        {"frame at the very end",
+         with(&Header::frameOffset, size - static_cast<std::int32_t>(frameSize) + 1),
+         Md2Error::FrameBlockOutsideFile},
+        {"frame block one byte short", good.substr(0, good.size() - 1),
+         Md2Error::FrameBlockOutsideFile},
+
+        {"skin width 0", with(&Header::skinWidth, 0), Md2Error::SkinSizeNotPositive},
+        {"skin width -1", with(&Header::skinWidth, -1), Md2Error::SkinSizeNotPositive},
+        {"skin height 0", with(&Header::skinHeight, 0), Md2Error::SkinSizeNotPositive},
+        {"skin height negative", with(&Header::skinHeight, -64), Md2Error::SkinSizeNotPositive},
+    };
+    for (const Case& c : cases) {
+        const Md2File file = Md2File::Decode(c.bytes);
+        EXPECT_EQ(file.error, c.error) << c.why;
+        EXPECT_TRUE(file.headerAccepted) << c.why;
+        if (c.error != Md2Error::None) {
+            EXPECT_TRUE(file.animations.empty()) << c.why;
+            EXPECT_FALSE(file.hasSkin) << c.why;
+        }
+    }
+
+    // The skin name read from the header's first bytes: the magic and the version's low byte.
+    EXPECT_EQ(Md2File::Decode(with(&Header::skinOffset, 0)).firstSkin, "IDP2\x08");
+    // Four fields play no part, whatever they hold.
+    for (std::int32_t Header::*ignored : {&Header::frameSize, &Header::glCommandCount,
+                                          &Header::glCommandOffset, &Header::endOffset}) {
+        for (const std::int32_t value : {INT32_MIN, -1, 0, INT32_MAX}) {
+            const Md2File file = Md2File::Decode(with(ignored, value));
+            EXPECT_EQ(file.error, Md2Error::None) << value;
+            EXPECT_EQ(file.firstSkin, goodFile.firstSkin) << value;
+            EXPECT_EQ(file.animations, goodFile.animations) << value;
+        }
+    }
+}
+
+TEST(Md2File, HostileBodiesAreRejectedWithTheirReason) {
     // A triangle block whose second corner names vertex 3 of 3, or texture coordinate 3 of 3.
     Md2Builder badVertex;
     badVertex.triangles = {{0, 3, 2, 0, 1, 2}};
@@ -175,35 +310,7 @@ TEST(Md2File, HostileBodiesAreRejectedWithTheirReason) {
         Md2Error error;
     };
     const Case cases[] = {
-        {"negative skin count", with(SkinCountAt, -1), Md2Error::NegativeCount},
-        {"negative vertex count", with(VertexCountAt, -3), Md2Error::NegativeCount},
-        {"negative texture-coordinate count", with(TexCoordCountAt, INT32_MIN),
-         Md2Error::NegativeCount},
-        {"negative triangle count", with(TriangleCountAt, -1), Md2Error::NegativeCount},
-        {"negative frame count", with(FrameCountAt, -1), Md2Error::NegativeCount},
-        {"skin width 0", with(SkinWidthAt, 0), Md2Error::SkinSizeNotPositive},
-        {"skin height negative", with(SkinHeightAt, -64), Md2Error::SkinSizeNotPositive},
-        {"huge skin count", with(SkinCountAt, INT32_MAX), Md2Error::SkinBlockOutsideFile},
-        {"skin offset past the end", with(SkinOffsetAt, 100000), Md2Error::SkinBlockOutsideFile},
-        {"negative skin offset", with(SkinOffsetAt, -64), Md2Error::SkinBlockOutsideFile},
-        {"huge texture-coordinate count", with(TexCoordCountAt, INT32_MAX),
-         Md2Error::TexCoordBlockOutsideFile},
-        {"texture coordinates at the very end",
-         with(TexCoordOffsetAt, static_cast<std::int32_t>(good.size()) - 11),
-         Md2Error::TexCoordBlockOutsideFile},
-        {"huge triangle count", with(TriangleCountAt, 0x20000000),
-         Md2Error::TriangleBlockOutsideFile},
-        {"negative triangle offset", with(TriangleOffsetAt, -12),
-         Md2Error::TriangleBlockOutsideFile},
-        {"huge frame count", with(FrameCountAt, INT32_MAX), Md2Error::FrameBlockOutsideFile},
-        {"huge vertex count", with(VertexCountAt, INT32_MAX), Md2Error::FrameBlockOutsideFile},
-        {"frame offset past the end", with(FrameOffsetAt, INT32_MAX),
-         Md2Error::FrameBlockOutsideFile},
-        {"frame block one byte short", good.substr(0, good.size() - 1),
-         Md2Error::FrameBlockOutsideFile},
         {"vertex index past the count", badVertex.Bytes(), Md2Error::VertexIndexOutOfRange},
-        {"vertex count smaller than the indices", with(VertexCountAt, 2),
-         Md2Error::VertexIndexOutOfRange},
         {"texture-coordinate index past the count", badTexCoord.Bytes(),
          Md2Error::TexCoordIndexOutOfRange},
         {"expanded frames beyond the cap", tooLarge.Bytes(), Md2Error::TooLarge},
@@ -241,9 +348,8 @@ TEST(Md2File, EdgesOfWellFormedFiles) {
         // Without frames nothing pays for the vertex count, and nothing is sized by it.
         Md2Builder md2;
         md2.frames.clear();
-        std::string bytes = md2.Bytes();
-        Md2Builder::Put(bytes, VertexCountAt, INT32_MAX);
-        const Md2File file = Md2File::Decode(bytes);
+        const Md2File file =
+            Md2File::Decode(WithField(md2.Bytes(), &Header::vertexCount, INT32_MAX));
         EXPECT_EQ(file.error, Md2Error::None);
         EXPECT_TRUE(file.animations.empty());
     }

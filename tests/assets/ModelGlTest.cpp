@@ -1,4 +1,4 @@
-#include "assets/Md2Builder.h"
+#include "assets/Md2Format.h"
 #include "assets/Model.h"
 #include "assets/ModelCache.h"
 #include "assets/ObjFile.h"
@@ -6,6 +6,8 @@
 #include "assets/TextureCache.h"
 #include "core/Engine.h"
 #include "core/EngineHolder.h"
+#include "fixtures/Md2Builder.h"
+#include "fixtures/PcxFixtures.h"
 #include "support/GlContext.h"
 #include "support/RecordedConsole.h"
 
@@ -53,19 +55,8 @@ std::vector<float> BufferFloats(GLuint buffer) {
 
 // A 2x2 8-bit PCX with its palette, for MD2 skins.
 std::string TinyPcx() {
-    std::string pcx(128, '\0');
-    pcx[0] = 10;
-    pcx[1] = 5;
-    pcx[2] = 1;
-    pcx[3] = 8;
-    pcx[8] = 1;  // Xmax
-    pcx[10] = 1; // Ymax
-    pcx[65] = 1; // planes
-    pcx[66] = 2; // bytes per line
-    pcx += std::string{1, 2, 3, 4};
-    pcx += '\x0c';
-    pcx += std::string(768, '\x40');
-    return pcx;
+    return PcxHeader({.xmax = 1, .ymax = 1, .bytesPerLine = 2}) + std::string{1, 2, 3, 4} +
+           PcxPalette();
 }
 
 // Frames named so that the animations are "attack" (1 frame), "stand" (2) and "walk" (3); each
@@ -316,8 +307,7 @@ TEST_F(ModelGl, BadMd2FilesLoadNoFramesAndSayWhy) {
     const ScopedContentDirectory content;
     std::string wrongMagic = AnimatedMd2().Bytes();
     wrongMagic[0] = 'X';
-    std::string version7 = AnimatedMd2().Bytes();
-    Md2Builder::Put(version7, 4, 7);
+    const std::string version7 = WithField(AnimatedMd2().Bytes(), &Md2Format::Header::version, 7);
     std::string cutShort = AnimatedMd2().Bytes();
     cutShort.resize(cutShort.size() - 1);
 

@@ -1,10 +1,9 @@
 #include "assets/PngImage.h"
 
-#include "assets/ImageFixtures.h"
+#include "fixtures/PngFixtures.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -41,22 +40,11 @@ std::vector<std::uint8_t> FlipRows(const std::vector<std::uint8_t>& rows, std::s
     return flipped;
 }
 
-std::uint32_t ReadU32(const std::string& file, std::size_t at) {
-    return static_cast<std::uint32_t>(static_cast<unsigned char>(file[at])) << 24 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(file[at + 1])) << 16 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(file[at + 2])) << 8 |
-           static_cast<std::uint32_t>(static_cast<unsigned char>(file[at + 3]));
-}
-
-// Offset of the first chunk of the given type (its length field), or npos.
-std::size_t FindChunk(const std::string& file, const std::string& type) {
-    for (std::size_t at = 8; at + 8 <= file.size(); at += 12 + ReadU32(file, at)) {
-        if (file.compare(at + 4, 4, type) == 0) {
-            return at;
-        }
-    }
-    return std::string::npos;
-}
+// Where the header chunk's data starts (after the signature, the chunk's length and its type) in a
+// file that begins with it, and two of its fields.
+constexpr std::size_t IhdrData = 8 + 4 + 4;
+constexpr std::size_t IhdrBitDepth = IhdrData + 8;
+constexpr std::size_t IhdrInterlace = IhdrData + 12;
 
 // 3 x 2 pixels, top row first: an odd width, so RGB rows are not a multiple of 4 bytes.
 const std::vector<std::uint16_t> RgbSamples = {10,  20,  30,  40,  50,  60,  70,  80,  90,
@@ -128,23 +116,6 @@ TEST(PngImage, FormatAndBottomRowFirstPerColourType) {
     }
 }
 
-// The file with one more chunk, CRC included, right after the header chunk.
-std::string WithChunkAfterHeader(const std::string& file, const std::string& type,
-                                 const std::string& body) {
-    std::string chunk;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        chunk += static_cast<char>((body.size() >> shift) & 0xFF);
-    }
-    chunk += type + body;
-    const auto crc = static_cast<std::uint32_t>(crc32(
-        0, reinterpret_cast<const Bytef*>(chunk.data() + 4), static_cast<uInt>(chunk.size() - 4)));
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        chunk += static_cast<char>((crc >> shift) & 0xFF);
-    }
-    const std::size_t afterHeader = 8 + 12 + 13;
-    return file.substr(0, afterHeader) + chunk + file.substr(afterHeader);
-}
-
 TEST(PngImage, AnIgnoredTransparencyChunkAddsNoAlpha) {
     // A tRNS chunk before a (suggested) palette is still flagged as present, but libpng cancels
     // it and adds no alpha channel; the layout follows what libpng delivers.
@@ -185,7 +156,7 @@ TEST(PngImage, InterlacedDecodesLikeNonInterlaced) {
     const PngImage plain = Decode(EncodePng(fixture));
     fixture.interlaced = true;
     const std::string interlacedFile = EncodePng(fixture);
-    ASSERT_EQ(interlacedFile[8 + 8 + 12], 1) << "the fixture is not interlaced";
+    ASSERT_EQ(interlacedFile[IhdrInterlace], 1) << "the fixture is not interlaced";
     const PngImage interlaced = Decode(interlacedFile);
 
     ASSERT_EQ(plain.error, PngError::None);
@@ -214,7 +185,8 @@ TEST(PngImage, CorruptDataFailsInsideLibpngWithoutAnImage) {
     ASSERT_NE(idat, std::string::npos);
     badDataCrc[idat + 8] = static_cast<char>(badDataCrc[idat + 8] ^ 0x01);
     std::string badHeaderCrc = valid;
-    badHeaderCrc[8 + 8 + 12] = static_cast<char>(badHeaderCrc[8 + 8 + 12] ^ 0x01); // IHDR CRC
+    const std::size_t headerCrc = IhdrData + ChunkLength(valid, PngSignature.size());
+    badHeaderCrc[headerCrc] = static_cast<char>(badHeaderCrc[headerCrc] ^ 0x01);
     const struct {
         const char* name;
         std::string file;
@@ -237,7 +209,7 @@ TEST(PngImage, CorruptDataFailsInsideLibpngWithoutAnImage) {
 TEST(PngImage, AChunkLongerThanTheFileIsRefusedBeforeLibpngSizesABufferFromIt) {
     // libpng only warns about an over-long text chunk and then allocates what it claims.
     std::string file = WithChunkAfterHeader(EncodePng(RgbFixture()), "iTXt", "Title");
-    const std::size_t length = 8 + 12 + 13;
+    const std::size_t length = FindChunk(file, "iTXt");
     file.replace(length, 4, std::string("\x75\x75\x00\x00", 4)); // about 1.97 GB
     const PngImage image = Decode(file);
     EXPECT_EQ(image.error, PngError::ChunkPastEnd);
@@ -256,19 +228,8 @@ TEST(PngImage, HeaderLargerThanItsDataIsRefusedBeforeAllocating) {
     // Within the side limit, but 16384 x 16384 RGBA (a gigabyte decoded) cannot come out of a
     // 1 KiB file: refused before the pixel buffer is sized, with libpng's message.
     std::string file = EncodePng(RgbFixture());
-    std::string ihdr("IHDR", 4);
-    for (const std::uint32_t value : {16384u, 16384u}) {
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            ihdr += static_cast<char>((value >> shift) & 0xFF);
-        }
-    }
-    ihdr += std::string("\x08\x06\0\0\0", 5);
-    const std::uint32_t crc =
-        static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(ihdr.data()), 17));
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        ihdr += static_cast<char>((crc >> shift) & 0xFF);
-    }
-    file.replace(8 + 4, 21, ihdr);
+    const std::string ihdr = PngHeaderChunk(16384, 16384, 8, PNG_COLOR_TYPE_RGB_ALPHA);
+    file.replace(PngSignature.size(), ihdr.size(), ihdr);
     file += std::string(1024, '\0');
 
     const PngImage lie = Decode(file);
@@ -289,20 +250,8 @@ TEST(PngImage, HeaderLargerThanItsDataIsRefusedBeforeAllocating) {
 TEST(PngImage, SizeLimitIsCheckedWhileReadingTheHeader) {
     // A hand-made header claiming 1,000,000 x 1,000,000 RGBA pixels, with a valid CRC and no data:
     // libpng's own defaults would let it through.
-    std::string file("\x89PNG\r\n\x1a\n", 8);
-    std::string ihdr("\0\0\0\x0dIHDR", 8);
-    for (const std::uint32_t value : {1000000u, 1000000u}) {
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            ihdr += static_cast<char>((value >> shift) & 0xFF);
-        }
-    }
-    ihdr += std::string("\x08\x06\0\0\0", 5);
-    const std::uint32_t crc =
-        static_cast<std::uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(ihdr.data() + 4), 17));
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        ihdr += static_cast<char>((crc >> shift) & 0xFF);
-    }
-    file += ihdr;
+    const std::string file =
+        PngSignature + PngHeaderChunk(1000000, 1000000, 8, PNG_COLOR_TYPE_RGB_ALPHA);
 
     const PngImage huge = Decode(file);
     EXPECT_EQ(huge.error, PngError::LibPngFailed);
@@ -330,7 +279,7 @@ TEST(PngImage, SizeLimitIsCheckedWhileReadingTheHeader) {
 std::string WithoutColourChunks(const std::string& file) {
     std::string out = file.substr(0, 8);
     for (std::size_t at = 8; at + 12 <= file.size();) {
-        const std::size_t length = 12 + ReadU32(file, at);
+        const std::size_t length = 12 + std::size_t{ChunkLength(file, at)};
         const std::string type = file.substr(at + 4, 4);
         if (type != "gAMA" && type != "cHRM" && type != "sRGB" && type != "iCCP") {
             out += file.substr(at, length);
@@ -389,7 +338,7 @@ TEST(PngImage, PngSuiteConformance) {
             // This libpng's simplified API mis-decodes Adam7 files of 16-bit samples (libpng
             // issue 853); for those the oracle reads the suite's non-interlaced twin instead.
             std::string oracleFile = file;
-            const bool interlaced16 = file[24] == 16 && file[28] == 1;
+            const bool interlaced16 = file[IhdrBitDepth] == 16 && file[IhdrInterlace] == 1;
             if (interlaced16) {
                 ASSERT_EQ(name.rfind("basi", 0), 0u) << "an interlaced 16-bit file without a twin";
                 std::ifstream twin(suite / ("basn" + name.substr(4)), std::ios::binary);

@@ -1,9 +1,10 @@
 #include "assets/Texture.h"
 #include "assets/TextureCache.h"
 
-#include "assets/ImageFixtures.h"
 #include "core/Engine.h"
 #include "core/EngineHolder.h"
+#include "fixtures/PcxFixtures.h"
+#include "fixtures/PngFixtures.h"
 #include "support/GlContext.h"
 #include "support/RecordedConsole.h"
 
@@ -142,8 +143,10 @@ TEST_F(TextureGlTest, TexturesWithoutAnImageStillGetANameAndTheirPath) {
     grey.samples = {7};
     content.Write("bad/grey.png", EncodePng(grey));
     content.Write("bad/text.png", "not a picture");
-    content.Write("bad/short.pcx", PcxHeader(0, 0, 3, 1, 4) + std::string(3, '\x01'));
-    content.Write("bad/upside-down.pcx", PcxHeader(0, 5, 1, 4, 2));
+    content.Write("bad/short.pcx",
+                  PcxHeader({.xmax = 3, .ymax = 1, .bytesPerLine = 4}) + std::string(3, '\x01'));
+    content.Write("bad/upside-down.pcx",
+                  PcxHeader({.ymin = 5, .xmax = 1, .ymax = 4, .bytesPerLine = 2}));
     struct Case {
         const char* assetPath;
         std::vector<ConsoleLine> printed; // each given the full path, where it takes one
@@ -189,7 +192,7 @@ TEST_F(TextureGlTest, UploadsReadBackInTheirFormatAndRowOrder) {
     transparent.transparent = {1, 2, 3};
     content.Write("skins/rgb.png", RgbPng());
     content.Write("skins/keyed.png", EncodePng(transparent));
-    content.Write("skins/hero.pcx", PcxHeader(0, 0, 2, 1, 4) +
+    content.Write("skins/hero.pcx", PcxHeader({.xmax = 2, .ymax = 1, .bytesPerLine = 4}) +
                                         std::string("\x01\x02\x03\x09\x04\x05\x06\x09", 8) +
                                         PcxPalette());
     struct Case {

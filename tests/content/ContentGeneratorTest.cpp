@@ -4,26 +4,21 @@
 #include "GeneratedContent.h"
 
 #include "assets/Md2File.h"
+#include "assets/Md2Format.h"
 #include "assets/ObjFile.h"
+#include "assets/PcxFormat.h"
 #include "assets/PcxImage.h"
 #include "assets/PngImage.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
 using contenttest::Generated;
 using contenttest::ReadBytes;
-
-std::uint32_t Le32(const std::string& bytes, std::size_t offset) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) {
-        v = (v << 8) | static_cast<std::uint8_t>(bytes[offset + static_cast<std::size_t>(i)]);
-    }
-    return v;
-}
 
 std::uint32_t Be32(const std::string& bytes, std::size_t offset) {
     std::uint32_t v = 0;
@@ -31,11 +26,6 @@ std::uint32_t Be32(const std::string& bytes, std::size_t offset) {
         v = (v << 8) | static_cast<std::uint8_t>(bytes[offset + static_cast<std::size_t>(i)]);
     }
     return v;
-}
-
-std::uint16_t Le16(const std::string& bytes, std::size_t offset) {
-    return static_cast<std::uint16_t>(static_cast<std::uint8_t>(bytes[offset]) |
-                                      static_cast<std::uint8_t>(bytes[offset + 1]) << 8);
 }
 
 const auto* Data(const std::string& bytes) {
@@ -101,36 +91,38 @@ TEST_P(GeneratedCharacter, ModelAndSkinDecodeAndAgree) {
     ASSERT_EQ(pcx.error, PcxError::None);
     EXPECT_GE(pcx.width, 256u);
     EXPECT_GE(pcx.height, 256u);
-    EXPECT_EQ(Le32(md2Bytes, 8), pcx.width);
-    EXPECT_EQ(Le32(md2Bytes, 12), pcx.height);
+    const Md2Format::Header md2Header = Md2Format::ReadHeader(md2Bytes).value();
+    EXPECT_EQ(static_cast<std::uint32_t>(md2Header.skinWidth), pcx.width);
+    EXPECT_EQ(static_cast<std::uint32_t>(md2Header.skinHeight), pcx.height);
 
     // PCX fields the decoder ignores but other readers need.
-    EXPECT_EQ(pcxBytes[0], 10);
-    EXPECT_EQ(pcxBytes[1], 5);
-    EXPECT_EQ(pcxBytes[2], 1);
-    EXPECT_EQ(pcxBytes[3], 8);
-    EXPECT_EQ(pcxBytes[65], 1);
-    const std::uint16_t bytesPerLine = Le16(pcxBytes, 66);
-    EXPECT_EQ(bytesPerLine % 2, 0);
-    EXPECT_GE(bytesPerLine, pcx.width);
-    ASSERT_GT(pcxBytes.size(), 128u + 769u);
-    EXPECT_EQ(static_cast<std::uint8_t>(pcxBytes[pcxBytes.size() - 769]), 0x0C);
+    const PcxFormat::Header pcxHeader = PcxFormat::ReadHeader(pcxBytes).value();
+    EXPECT_EQ(pcxHeader.manufacturer, 10);
+    EXPECT_EQ(pcxHeader.version, 5);
+    EXPECT_EQ(pcxHeader.encoding, 1);
+    EXPECT_EQ(pcxHeader.bitsPerPixel, 8);
+    EXPECT_EQ(pcxHeader.nPlanes, 1);
+    EXPECT_EQ(pcxHeader.bytesPerLine % 2, 0);
+    EXPECT_GE(pcxHeader.bytesPerLine, pcx.width);
+    const std::size_t paletteTail = 1 + PcxFormat::PaletteSize;
+    ASSERT_GT(pcxBytes.size(), PcxFormat::HeaderSize + paletteTail);
+    EXPECT_EQ(static_cast<std::uint8_t>(pcxBytes[pcxBytes.size() - paletteTail]),
+              PcxFormat::PaletteMarker);
 
     // MD2 header: counts and offsets describe the file exactly, no GL commands.
-    EXPECT_EQ(md2Bytes.substr(0, 4), "IDP2");
-    EXPECT_EQ(Le32(md2Bytes, 4), 8u);
-    const std::uint32_t skins = Le32(md2Bytes, 20), vertices = Le32(md2Bytes, 24);
-    const std::uint32_t texCoords = Le32(md2Bytes, 28), triangles = Le32(md2Bytes, 32);
-    const std::uint32_t frames = Le32(md2Bytes, 40);
-    EXPECT_EQ(Le32(md2Bytes, 16), 40 + 4 * vertices);
-    EXPECT_EQ(Le32(md2Bytes, 36), 0u);
-    EXPECT_EQ(Le32(md2Bytes, 44), 68u);
-    EXPECT_EQ(Le32(md2Bytes, 48), 68 + 64 * skins);
-    EXPECT_EQ(Le32(md2Bytes, 52), Le32(md2Bytes, 48) + 4 * texCoords);
-    EXPECT_EQ(Le32(md2Bytes, 56), Le32(md2Bytes, 52) + 12 * triangles);
-    EXPECT_EQ(Le32(md2Bytes, 64), Le32(md2Bytes, 56) + (40 + 4 * vertices) * frames);
-    EXPECT_EQ(Le32(md2Bytes, 60), Le32(md2Bytes, 64));
-    EXPECT_EQ(Le32(md2Bytes, 64), md2Bytes.size());
+    const Md2Format::Header& h = md2Header;
+    EXPECT_EQ(std::string_view(h.magic, 4), "IDP2");
+    EXPECT_EQ(h.version, 8);
+    const std::int64_t frameSize = 40 + 4 * std::int64_t{h.vertexCount};
+    EXPECT_EQ(h.frameSize, frameSize);
+    EXPECT_EQ(h.glCommandCount, 0);
+    EXPECT_EQ(h.skinOffset, 68);
+    EXPECT_EQ(h.texCoordOffset, 68 + 64 * std::int64_t{h.skinCount});
+    EXPECT_EQ(h.triangleOffset, h.texCoordOffset + 4 * std::int64_t{h.texCoordCount});
+    EXPECT_EQ(h.frameOffset, h.triangleOffset + 12 * std::int64_t{h.triangleCount});
+    EXPECT_EQ(h.endOffset, h.frameOffset + frameSize * h.frameCount);
+    EXPECT_EQ(h.glCommandOffset, h.endOffset);
+    EXPECT_EQ(static_cast<std::size_t>(h.endOffset), md2Bytes.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(Characters, GeneratedCharacter,

@@ -1,5 +1,7 @@
 #include "contentgen/Image.h"
 
+#include "assets/PcxFormat.h"
+
 #include <png.h>
 
 #include <csetjmp>
@@ -14,11 +16,6 @@ void AppendToVector(png_structp png, png_bytep data, png_size_t length) {
 }
 
 void NoFlush(png_structp) {}
-
-void PutLe16(std::vector<std::uint8_t>& out, std::size_t offset, int value) {
-    out[offset] = static_cast<std::uint8_t>(value & 0xFF);
-    out[offset + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
 
 } // namespace
 
@@ -59,20 +56,16 @@ std::vector<std::uint8_t> EncodePng(const RgbImage& image) {
 
 std::vector<std::uint8_t> EncodePcx(const IndexedImage& image) {
     const int bytesPerLine = (image.width + 1) & ~1;
-    std::vector<std::uint8_t> out(128, 0);
-    out[0] = 10; // manufacturer
-    out[1] = 5;  // version: 256-colour palette at the end
-    out[2] = 1;  // run-length encoding
-    out[3] = 8;  // bits per pixel per plane
-    PutLe16(out, 4, 0);
-    PutLe16(out, 6, 0);
-    PutLe16(out, 8, image.width - 1);
-    PutLe16(out, 10, image.height - 1);
-    PutLe16(out, 12, 72);
-    PutLe16(out, 14, 72);
-    out[65] = 1; // planes
-    PutLe16(out, 66, bytesPerLine);
-    PutLe16(out, 68, 1); // palette holds colours
+    // The defaults are the rest: version 5 (the palette at the end), run-length encoded, 8 bits
+    // in one plane, a colour palette.
+    const auto header = PcxFormat::WriteHeader({
+        .xmax = static_cast<std::uint16_t>(image.width - 1),
+        .ymax = static_cast<std::uint16_t>(image.height - 1),
+        .horizontalResolution = 72,
+        .verticalResolution = 72,
+        .bytesPerLine = static_cast<std::uint16_t>(bytesPerLine),
+    });
+    std::vector<std::uint8_t> out(header.begin(), header.end());
 
     std::vector<std::uint8_t> line(static_cast<std::size_t>(bytesPerLine));
     for (int y = 0; y < image.height; ++y) {
@@ -98,7 +91,7 @@ std::vector<std::uint8_t> EncodePcx(const IndexedImage& image) {
             x += run;
         }
     }
-    out.push_back(0x0C);
+    out.push_back(PcxFormat::PaletteMarker);
     for (const Rgb& c : image.palette) {
         out.push_back(c.r);
         out.push_back(c.g);

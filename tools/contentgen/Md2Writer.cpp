@@ -1,5 +1,7 @@
 #include "contentgen/Md2Writer.h"
 
+#include "assets/Md2Format.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -38,42 +40,22 @@ void PutName(std::vector<std::uint8_t>& out, const std::string& name, std::size_
 } // namespace
 
 std::vector<std::uint8_t> EncodeMd2(const Md2Content& content) {
-    const std::uint32_t vertexCount =
-        content.frames.empty() ? 0u
-                               : static_cast<std::uint32_t>(content.frames[0].positions.size());
-    const std::uint32_t frameSize = 40 + 4 * vertexCount;
-    const std::uint32_t skinOffset = Md2HeaderSize;
-    const std::uint32_t texCoordOffset = skinOffset + 64;
-    const std::uint32_t triangleOffset =
-        texCoordOffset + 4 * static_cast<std::uint32_t>(content.texCoords.size());
-    const std::uint32_t frameOffset =
-        triangleOffset + 12 * static_cast<std::uint32_t>(content.triangles.size());
-    const std::uint32_t endOffset =
-        frameOffset + frameSize * static_cast<std::uint32_t>(content.frames.size());
+    Md2Format::Header header;
+    header.skinWidth = content.skinWidth;
+    header.skinHeight = content.skinHeight;
+    header.skinCount = 1;
+    header.vertexCount =
+        content.frames.empty() ? 0 : static_cast<std::int32_t>(content.frames[0].positions.size());
+    header.texCoordCount = static_cast<std::int32_t>(content.texCoords.size());
+    header.triangleCount = static_cast<std::int32_t>(content.triangles.size());
+    header.frameCount = static_cast<std::int32_t>(content.frames.size());
+    // The blocks follow the header in order; no GL commands, so they start where the file ends.
+    header = Md2Format::Packed(header);
 
-    std::vector<std::uint8_t> out;
-    out.reserve(endOffset);
-    for (const char c : {'I', 'D', 'P', '2'}) {
-        PutU8(out, static_cast<std::uint8_t>(c));
-    }
-    PutLe32(out, 8);
-    PutLe32(out, static_cast<std::uint32_t>(content.skinWidth));
-    PutLe32(out, static_cast<std::uint32_t>(content.skinHeight));
-    PutLe32(out, frameSize);
-    PutLe32(out, 1); // skins
-    PutLe32(out, vertexCount);
-    PutLe32(out, static_cast<std::uint32_t>(content.texCoords.size()));
-    PutLe32(out, static_cast<std::uint32_t>(content.triangles.size()));
-    PutLe32(out, 0); // GL command words
-    PutLe32(out, static_cast<std::uint32_t>(content.frames.size()));
-    PutLe32(out, skinOffset);
-    PutLe32(out, texCoordOffset);
-    PutLe32(out, triangleOffset);
-    PutLe32(out, frameOffset);
-    PutLe32(out, endOffset); // GL commands: none, so they start where the file ends
-    PutLe32(out, endOffset);
-
-    PutName(out, content.skinName, 64);
+    const auto headerBytes = Md2Format::WriteHeader(header);
+    std::vector<std::uint8_t> out(headerBytes.begin(), headerBytes.end());
+    out.reserve(static_cast<std::size_t>(header.endOffset));
+    PutName(out, content.skinName, Md2Format::SkinNameSize);
     for (const Md2TexCoord& tc : content.texCoords) {
         PutLe16(out, static_cast<std::uint16_t>(tc.s));
         PutLe16(out, static_cast<std::uint16_t>(tc.t));
@@ -107,7 +89,7 @@ std::vector<std::uint8_t> EncodeMd2(const Md2Content& content) {
         PutFloat(out, lo.x);
         PutFloat(out, lo.y);
         PutFloat(out, lo.z);
-        PutName(out, frame.name, 16);
+        PutName(out, frame.name, Md2Format::FrameNameSize);
         const float origin[3] = {lo.x, lo.y, lo.z};
         for (const Vec3& p : frame.positions) {
             const float value[3] = {p.x, p.y, p.z};

@@ -1,7 +1,8 @@
 #pragma once
 // Encodes an animated triangle mesh as an MD2 file (version 8): one skin name, texture coordinates
 // in skin pixels, indexed triangles, and every frame as byte-quantised positions with its own
-// scale and translate. No GL command list is written.
+// scale and translate. No GL command list is written. The layout is the decoder's own
+// (assets/Md2Format.h).
 
 #include "contentgen/Vec.h"
 
@@ -34,8 +35,6 @@ struct Md2Content {
     std::vector<Md2Triangle> triangles;
     std::vector<Md2Frame> frames; // every frame holds the same number of positions
 };
-
-constexpr int Md2HeaderSize = 68;
 
 // Each frame's positions are quantised over that frame's own bounding box, so a coordinate comes
 // back within half of (extent / 255) of its value; a coordinate at the box's minimum comes back
