@@ -7,6 +7,7 @@
 #include "BenchSupport.h"
 
 #include "assets/Md2File.h"
+#include "assets/Md2Format.h"
 #include "assets/Model.h"
 #include "assets/ObjFile.h"
 #include "assets/PcxImage.h"
@@ -39,6 +40,7 @@
 #include <execinfo.h>
 #include <map>
 #include <new>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -242,11 +244,12 @@ std::uint64_t Expected(const std::string& assetPath) {
     if (assetPath.ends_with(".obj")) {
         return ObjFile::Decode(bytes).vertices.size() / 15 * 60;
     }
-    std::uint32_t triangles = 0;
-    std::uint32_t frames = 0;
-    std::memcpy(&triangles, bytes.data() + 32, 4);
-    std::memcpy(&frames, bytes.data() + 40, 4);
-    return std::uint64_t{triangles} * frames * 60;
+    const std::optional<Md2Format::Header> header = Md2Format::ReadHeader(bytes);
+    if (!header) {
+        Fail("%s: shorter than an MD2 header\n", assetPath.c_str());
+    }
+    return static_cast<std::uint64_t>(header->triangleCount) *
+           static_cast<std::uint64_t>(header->frameCount) * 60;
 }
 
 void Memory(benchmark::State& state, const Model* model) {

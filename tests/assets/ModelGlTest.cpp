@@ -6,10 +6,12 @@
 #include "assets/TextureCache.h"
 #include "core/Engine.h"
 #include "core/EngineHolder.h"
+#include "core/FileBytes.h"
 #include "fixtures/Md2Builder.h"
 #include "fixtures/PcxFixtures.h"
 #include "support/GlContext.h"
 #include "support/RecordedConsole.h"
+#include "world/Renderable.h"
 
 #include <gtest/gtest.h>
 
@@ -401,6 +403,43 @@ TEST_F(ModelGl, ObjWithoutFacesUploadsOneEmptyFrame) {
     EXPECT_EQ(model->vertexCount, 0);
     EXPECT_EQ(BufferSize(model->animations.at("none").at(0)), 0);
     EXPECT_TRUE(model->BindFrame("none", 0));
+}
+
+TEST_F(ModelGl, TheScenesModelsLiveOnTheGpuAlone) {
+    // What start-up loaded: every frame of every model in a buffer of its own, frames x triangles
+    // x 60 bytes in all (3 corners of 5 floats), and nothing decoded left on the CPU.
+    const Engine& engine = TheEngine();
+    ASSERT_EQ(engine.level.renderables.size(), 4u);
+    for (const Renderable* renderable : engine.level.renderables) {
+        const Model* model = renderable->model;
+        SCOPED_TRACE(model->path);
+        FileBytes file;
+        ASSERT_TRUE(file.Read(engine.content.FullPath(model->path)));
+        std::uint64_t frames = 1;
+        std::uint64_t triangles = 0;
+        if (model->path.ends_with(".md2")) {
+            const std::optional<Md2Format::Header> header = Md2Format::ReadHeader(file.View());
+            ASSERT_TRUE(header.has_value());
+            frames = static_cast<std::uint64_t>(header->frameCount);
+            triangles = static_cast<std::uint64_t>(header->triangleCount);
+        } else {
+            triangles = ObjFile::Decode(file.View()).vertices.size() / 15;
+        }
+        std::uint64_t buffers = 0;
+        std::uint64_t gpuBytes = 0;
+        for (const auto& [name, animation] : model->animations) {
+            for (const GLuint buffer : animation) {
+                gpuBytes += static_cast<std::uint64_t>(BufferSize(buffer));
+                ++buffers;
+            }
+        }
+        EXPECT_GT(triangles, 0u);
+        EXPECT_EQ(buffers, frames);
+        EXPECT_EQ(gpuBytes, frames * triangles * 60);
+        EXPECT_TRUE(model->pendingFrames.empty());
+        ASSERT_NE(model->texture, nullptr);
+        EXPECT_EQ(model->texture->pixels, nullptr);
+    }
 }
 
 } // namespace

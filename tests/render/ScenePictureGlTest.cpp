@@ -7,7 +7,7 @@
 // DONT_CRASH_UPDATE_REFERENCE=1 writes the reference anew. On a failure the picture drawn is saved
 // beside the reference as scene.actual.png, to look at.
 
-#include "assets/ImageFixtures.h"
+#include "fixtures/PngFixtures.h"
 #include "assets/PngImage.h"
 #include "render/Renderer.h"
 #include "support/GlContext.h"

@@ -7,13 +7,16 @@
 // level mesh is intact, that the picture is mostly scene rather than clear colour. Which header
 // field fires which check is the decoders' own tests' business (tests/assets/).
 
-#include "assets/ImageFixtures.h"
+#include "assets/Md2Format.h"
 #include "assets/Model.h"
 #include "assets/ModelCache.h"
 #include "assets/ObjFile.h"
 #include "assets/Texture.h"
 #include "assets/TextureCache.h"
 #include "core/Engine.h"
+#include "fixtures/Md2Builder.h"
+#include "fixtures/PcxFixtures.h"
+#include "fixtures/PngFixtures.h"
 #include "render/Renderer.h"
 #include "render/Shader.h"
 #include "render/ShaderCache.h"
@@ -22,7 +25,6 @@
 #include "world/Player.h"
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
@@ -106,42 +108,14 @@ Mutation Noise() {
 Mutation Append(std::string tail) {
     return Rewrite([tail](const std::string& file) { return file + tail; });
 }
-// One little-endian field of `size` bytes at `at`.
-Mutation Put(std::size_t at, std::size_t size, std::uint32_t value) {
-    return Rewrite([at, size, value](std::string file) {
-        for (std::size_t i = 0; i < size; ++i) {
-            file.at(at + i) = static_cast<char>((value >> (8 * i)) & 0xFF);
-        }
-        return file;
-    });
-}
-
-// One PNG chunk with its length and CRC.
-std::string PngChunk(const std::string& type, const std::string& data) {
-    std::string chunk;
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        chunk += static_cast<char>((data.size() >> shift) & 0xFF);
-    }
-    const std::string body = type + data;
-    chunk += body;
-    const auto crc = static_cast<std::uint32_t>(
-        crc32(0, reinterpret_cast<const Bytef*>(body.data()), static_cast<uInt>(body.size())));
-    for (int shift = 24; shift >= 0; shift -= 8) {
-        chunk += static_cast<char>((crc >> shift) & 0xFF);
-    }
-    return chunk;
+// One header field of an MD2 or PCX file set to a hostile value.
+template <typename Field, typename Value> Mutation SetField(Field field, Value value) {
+    return Rewrite([field, value](std::string file) { return WithField(file, field, value); });
 }
 
 // Signature and a header claiming 1,000,000 x 1,000,000 RGBA pixels, then nothing.
 std::string MillionSquarePng() {
-    std::string header;
-    for (const std::uint32_t value : {1000000u, 1000000u}) {
-        for (int shift = 24; shift >= 0; shift -= 8) {
-            header += static_cast<char>((value >> shift) & 0xFF);
-        }
-    }
-    header += std::string("\x08\x06\0\0\0", 5);
-    return std::string("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header);
+    return PngSignature + PngHeaderChunk(1000000, 1000000, 8, PNG_COLOR_TYPE_RGB_ALPHA);
 }
 
 // --- The cases -----------------------------------------------------------------------------
@@ -203,60 +177,54 @@ void AddModelAndTextureCases(std::vector<Case>& cases) {
         std::string name;
         std::string asset;
         ConsoleLine unreadable; // missing, or a directory in its place
-        std::vector<Expected> empty;
-        std::vector<Expected> noise;
-        std::vector<Expected> half;
-        Outcome halfOutcome;
-        std::string hostileName;
+        std::vector<Expected> empty = {};
+        std::vector<Expected> noise = {};
+        std::vector<Expected> half = {};
+        Outcome halfOutcome = Outcome::Unusable;
+        std::string hostileName; // one header field made hostile, or for OBJ one hostile line
         Mutation hostile;
         std::vector<Expected> hostilePrinted;
+        Outcome hostileOutcome = Outcome::Unusable;
     };
-    const auto none = std::vector<Expected>{};
     const Kind kinds[] = {
-        // An empty OBJ reads: it has no faces. Noise holds no line of the subset's kinds.
-        // A file cut inside a face loses that face and says so; the faces before it still draw.
-        {"obj",
-         LevelMesh,
-         ConsoleLine::ModelFileNotFound,
-         none,
-         none,
-         {ObjSkipped(ObjSkip::CornerForm)},
-         Outcome::Usable,
-         "face index past the end",
-         Append("f 1/1/1 2/2/2 99999/1/1\n"),
-         {ObjSkipped(ObjSkip::IndexPastEnd)}},
-        {"png",
-         LevelTexture,
-         ConsoleLine::PngFileUnreadable,
-         {WithPath(ConsoleLine::PngNotValid)},
-         {WithPath(ConsoleLine::PngNotValid)},
-         {WithPath(ConsoleLine::PngLibPngFailed)},
-         Outcome::Unusable,
-         "a million pixels square",
-         Replace(MillionSquarePng()),
-         {WithPath(ConsoleLine::PngLibPngFailed)}},
-        // The triangle count (offset 32) far past what the file holds.
-        {"md2",
-         Parasite,
-         ConsoleLine::ModelFileNotFound,
-         {WithPath(ConsoleLine::Md2NotValid)},
-         {WithPath(ConsoleLine::Md2NotValid)},
-         {WithPath(ConsoleLine::Md2FrameBlockOutsideFile)},
-         Outcome::Unusable,
-         "triangle count huge",
-         Put(32, 4, 0x7FFFFFFF),
-         {WithPath(ConsoleLine::Md2TriangleBlockOutsideFile)}},
-        // Xmin (offset 4) past Xmax.
-        {"pcx",
-         GunnerSkin,
-         ConsoleLine::PcxFileUnreadable,
-         {WithPath(ConsoleLine::PcxHeaderTruncated)},
-         {WithPath(ConsoleLine::PcxYmaxBelowYmin)},
-         {WithPath(ConsoleLine::PcxScanLinesTruncated)},
-         Outcome::Unusable,
-         "Xmin past Xmax",
-         Put(4, 2, 300),
-         {WithPath(ConsoleLine::PcxXmaxBelowXmin)}},
+        // An empty OBJ reads: it has no faces. Noise holds no line of the subset's kinds. A file
+        // cut inside a face loses that face and says so; the faces before it still draw.
+        {.name = "obj",
+         .asset = LevelMesh,
+         .unreadable = ConsoleLine::ModelFileNotFound,
+         .half = {ObjSkipped(ObjSkip::CornerForm)},
+         .halfOutcome = Outcome::Usable,
+         .hostileName = "face index past the end",
+         .hostile = Append("f 1/1/1 2/2/2 99999/1/1\n"),
+         .hostilePrinted = {ObjSkipped(ObjSkip::IndexPastEnd)},
+         .hostileOutcome = Outcome::Usable},
+        {.name = "png",
+         .asset = LevelTexture,
+         .unreadable = ConsoleLine::PngFileUnreadable,
+         .empty = {WithPath(ConsoleLine::PngNotValid)},
+         .noise = {WithPath(ConsoleLine::PngNotValid)},
+         .half = {WithPath(ConsoleLine::PngLibPngFailed)},
+         .hostileName = "a million pixels square",
+         .hostile = Replace(MillionSquarePng()),
+         .hostilePrinted = {WithPath(ConsoleLine::PngLibPngFailed)}},
+        {.name = "md2",
+         .asset = Parasite,
+         .unreadable = ConsoleLine::ModelFileNotFound,
+         .empty = {WithPath(ConsoleLine::Md2NotValid)},
+         .noise = {WithPath(ConsoleLine::Md2NotValid)},
+         .half = {WithPath(ConsoleLine::Md2FrameBlockOutsideFile)},
+         .hostileName = "triangle count huge",
+         .hostile = SetField(&Md2Format::Header::triangleCount, 0x7FFFFFFF),
+         .hostilePrinted = {WithPath(ConsoleLine::Md2TriangleBlockOutsideFile)}},
+        {.name = "pcx",
+         .asset = GunnerSkin,
+         .unreadable = ConsoleLine::PcxFileUnreadable,
+         .empty = {WithPath(ConsoleLine::PcxHeaderTruncated)},
+         .noise = {WithPath(ConsoleLine::PcxYmaxBelowYmin)},
+         .half = {WithPath(ConsoleLine::PcxScanLinesTruncated)},
+         .hostileName = "Xmin past Xmax",
+         .hostile = SetField(&PcxFormat::Header::xmin, 300),
+         .hostilePrinted = {WithPath(ConsoleLine::PcxXmaxBelowXmin)}},
     };
     for (const Kind& k : kinds) {
         const auto add = [&](const std::string& what, Mutation mutate,
@@ -269,8 +237,7 @@ void AddModelAndTextureCases(std::vector<Case>& cases) {
         add("empty", Empty(), k.empty, Outcome::Unusable);
         add("noise", Noise(), k.noise, Outcome::Unusable);
         add("cut in half", Half(), k.half, k.halfOutcome);
-        add(k.hostileName, k.hostile, k.hostilePrinted,
-            k.name == "obj" ? Outcome::Usable : Outcome::Unusable);
+        add(k.hostileName, k.hostile, k.hostilePrinted, k.hostileOutcome);
     }
 }
 
