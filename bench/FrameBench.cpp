@@ -329,7 +329,8 @@ std::string Floats(const float* values, int count) {
 // them), laid out in one memory file that every floor probe maps: frames in upload order, then
 // the texture's pixels as they lie. The probe gets the file descriptor and, per renderable,
 // "model=<bytes per frame>,<frames>,<frame drawn>,<frames offset>,<texture width>,<height>,
-// <channels>,<pixels offset>,<16 floats of the model matrix>", and the PV matrix.
+// <channels>,<pixels offset>,<16 floats of the model matrix>" and "file=<asset path>" for its model
+// and its texture, and the PV matrix.
 std::vector<std::string> FloorManifest() {
     Scene();
     const Engine& engine = *EngineHolder::Instance().engine;
@@ -395,6 +396,9 @@ std::vector<std::string> FloorManifest() {
                       static_cast<unsigned long long>(framesAt), texture.width, texture.height,
                       channels, static_cast<unsigned long long>(pixelsAt));
         items.push_back(head + Floats(floor.draws[i].modelMatrix, 16));
+        // The files the engine read for it, which the floor reads too.
+        items.push_back("file=" + model.path);
+        items.push_back("file=" + texture.path);
     }
     return items;
 }

@@ -1,9 +1,9 @@
 // Launched by the start-up benchmark, once per sample. Mode "engine" runs the program's start-up
-// (its own StartUp) and its first frame (its own RunFrame), up to the first presented frame; mode "floor"
-// does only what any program showing the same first frame must do: create the window and context,
-// read the same files, build the same two programs, upload the same bytes into the same kinds of
-// GL objects, and draw the two passes once. Either way it writes the clock readings of
-// its steps (CLOCK_MONOTONIC nanoseconds, "name=value" separated by spaces) to the file descriptor
+// (its own StartUp) and its first frame (its own RunFrame), up to the first presented frame; mode
+// "floor" does only what any program showing the same first frame must do: create the window and
+// context, read the same files, build the same two programs, upload the same bytes into the same
+// kinds of GL objects, and draw the two passes once. Either way it writes the clock readings of its
+// steps (CLOCK_MONOTONIC nanoseconds, "name=value" separated by spaces) to the file descriptor
 // given as its first argument and exits.
 //
 // Nothing is added to the engine for this: its file calls and the window calls are wrapped at link
@@ -280,6 +280,7 @@ void FloorStartup(Report& report, int argc, char** argv) {
         std::vector<double> fields;
     };
     std::vector<Model> models;
+    std::vector<std::string> files; // the asset paths the engine read while it built the level
     for (int i = 3; i < argc; ++i) {
         if (std::strncmp(argv[i], "data=", 5) == 0) {
             dataFd = std::atoi(argv[i] + 5);
@@ -287,10 +288,13 @@ void FloorStartup(Report& report, int argc, char** argv) {
             pv = ParseNumbers(argv[i] + 3);
         } else if (std::strncmp(argv[i], "model=", 6) == 0) {
             models.push_back({ParseNumbers(argv[i] + 6)});
+        } else if (std::strncmp(argv[i], "file=", 5) == 0) {
+            files.emplace_back(argv[i] + 5);
         }
     }
     struct stat dataStat {};
-    if (dataFd < 0 || fstat(dataFd, &dataStat) != 0 || pv.size() != 16 || models.empty()) {
+    if (dataFd < 0 || fstat(dataFd, &dataStat) != 0 || pv.size() != 16 || models.empty() ||
+        files.empty()) {
         std::exit(4);
     }
     const auto dataSize = static_cast<std::size_t>(dataStat.st_size);
@@ -354,11 +358,7 @@ void FloorStartup(Report& report, int argc, char** argv) {
     report.Add("build_start", Now());
     start = Now();
     std::size_t fileBytes = 0;
-    for (const char* asset :
-         {"models/monsters/gunner/tris.md2", "models/monsters/gunner/skin.pcx",
-          "models/level/0.obj", "models/level/0.png", "models/monsters/parasite/tris.md2",
-          "models/monsters/parasite/skin.pcx", "models/monsters/tank/tris.md2",
-          "models/monsters/tank/skin.pcx"}) {
+    for (const std::string& asset : files) {
         fileBytes += ReadWhole(content + "/" + asset).size;
     }
     report.Add("read", Now() - start);

@@ -42,11 +42,6 @@ for target in "${targets[@]}"; do
     name=${name,,}
     corpus=$work/$name
     mkdir -p "$corpus"
-    # Seeds: MakeSeeds' files, and every input that ever crashed a decoder (kept as regression
-    # files).
-    if [ -d "$root/tests/data/regressions/$name" ]; then
-        cp -R "$root/tests/data/regressions/$name/." "$corpus/"
-    fi
     if [ -z "$(ls -A "$corpus")" ]; then
         echo "note: MakeSeeds wrote no seeds for $name, starting from nothing"
     fi
