@@ -1,5 +1,7 @@
 #include "assets/Md2Format.h"
 
+#include "fixtures/CountingBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,16 +9,8 @@
 
 namespace {
 
-// Byte i of the file holds i, so every int32 field reads as the four bytes at its offset, the first
+// In CountingBytes, every int32 field reads as the four bytes at its offset, the first
 // one lowest: the field at offset k holds k | k+1 << 8 | k+2 << 16 | k+3 << 24.
-std::string CountingBytes(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>(i);
-    }
-    return bytes;
-}
-
 constexpr std::int32_t At(std::int32_t k) {
     return k | (k + 1) << 8 | (k + 2) << 16 | (k + 3) << 24;
 }

@@ -1,5 +1,7 @@
 #include "assets/PcxFormat.h"
 
+#include "fixtures/CountingBytes.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,15 +9,7 @@
 
 namespace {
 
-// Byte i of the file holds i, so a 16-bit field at offset k reads as k | k+1 << 8.
-std::string CountingBytes(std::size_t size) {
-    std::string bytes(size, '\0');
-    for (std::size_t i = 0; i < size; ++i) {
-        bytes[i] = static_cast<char>(i);
-    }
-    return bytes;
-}
-
+// In CountingBytes, a 16-bit field at offset k reads as k | k+1 << 8.
 constexpr std::uint16_t At(int k) {
     return static_cast<std::uint16_t>(k | (k + 1) << 8);
 }
