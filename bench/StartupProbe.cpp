@@ -12,6 +12,7 @@
 
 #include "BareGl.h"
 
+#include "core/Display.h"
 #include "core/FrameLoop.h"
 
 #include <GLFW/glfw3.h>
@@ -156,14 +157,9 @@ struct Report {
     }
 };
 
-GLFWwindow* OpenWindow() {
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
-    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-    GLFWwindow* window = glfwCreateWindow(800, 600, "dont crash", nullptr, nullptr);
+// The program's own window, made current.
+GLFWwindow* OpenCurrentWindow() {
+    GLFWwindow* window = Display::OpenWindow();
     if (window == nullptr) {
         std::exit(2);
     }
@@ -314,7 +310,7 @@ void FloorStartup(Report& report, int argc, char** argv) {
     glfwInit();
     report.Add("init", Now() - start);
     bench::FloorScene scene;
-    scene.window = OpenWindow();
+    scene.window = OpenCurrentWindow();
     report.Add("window", windowNs);
 
     gladLoadGL(glfwGetProcAddress);

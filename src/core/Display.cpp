@@ -8,16 +8,18 @@
 
 Display::Display() : renderer(new Renderer()) {}
 
-bool Display::Open() {
+GLFWwindow* Display::OpenWindow() {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     glfwWindowHint(GLFW_OPENGL_DEBUG_CONTEXT, GLFW_TRUE);
     glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
     glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    return glfwCreateWindow(Renderer::Width, Renderer::Height, "dont crash", nullptr, nullptr);
+}
 
-    renderer->window =
-        glfwCreateWindow(Renderer::Width, Renderer::Height, "dont crash", nullptr, nullptr);
+bool Display::Open() {
+    renderer->window = OpenWindow();
     if (renderer->window == nullptr) {
         // The window library has already said why through the error callback.
         Print(ConsoleLine::WindowNotCreated);
