@@ -152,7 +152,9 @@ std::from_chars_result FloatFromChars(const char* first, const char* last, float
     if (std::isinf(parsed)) {
         return {ptr, std::errc::result_out_of_range};
     }
-    value = parsed;
+    // A negative decimal that rounds to zero is -0; Emscripten's strtof loses the sign when the
+    // decimal lies exactly halfway to the smallest subnormal.
+    value = parsed == 0.0f && *first == '-' ? -0.0f : parsed;
     return {ptr, std::errc()};
 #endif
 }
