@@ -13,11 +13,8 @@ cd "$(dirname "$0")/.."
 root=$PWD
 scripts/web-setup.sh
 
-# Debian's node-acorn installs where node does not look by itself, and emcc's JavaScript passes
-# need it.
-acorn=$(dpkg-query -L node-acorn | grep -m 1 '/acorn/package.json$')
-NODE_PATH=$(dirname "$(dirname "$acorn")")${NODE_PATH:+:$NODE_PATH}
-export NODE_PATH
+# shellcheck source=scripts/web-env.sh
+source scripts/web-env.sh
 
 deps=${DONT_CRASH_WEB_DEPS:-$root/.cache/web-deps}
 prefix=$deps/wasm
@@ -56,7 +53,7 @@ fetch_sources() {
     (cd "$deps/src" && "${apt[@]}" source --download-only zlib libpng1.6 googletest >/dev/null)
     local package dsc
     for package in zlib libpng1.6 googletest; do
-        dsc=$(find "$deps/src" -maxdepth 1 -name "${package}_*.dsc" | head -n 1)
+        dsc=$(find "$deps/src" -maxdepth 1 -name "${package}_*.dsc" -print -quit)
         # apt-get source has checked every file against the signed index already; the uploaders'
         # keys that dpkg-source would check the .dsc with are not installed.
         dpkg-source --no-check -x "$dsc" "$deps/src/$package" >/dev/null
