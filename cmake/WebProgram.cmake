@@ -59,6 +59,19 @@ if(DONT_CRASH_TESTS)
     target_compile_definitions(unit_tests PRIVATE TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
     target_link_libraries(unit_tests PRIVATE engine GTest::gtest GTest::gtest_main
         project_warnings)
-    # The tests read their data files from the machine's own file system, through node.
-    target_link_options(unit_tests PRIVATE -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+    # The tests read their data files from the source tree, which is mounted into the virtual file
+    # system at its own path. The rest of the file system stays virtual: there standard output can
+    # be redirected into a file, as capturing it takes (not so with NODERAWFS).
+    set(WEB_TEST_DATA ${CMAKE_SOURCE_DIR}/tests/data)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/unit-tests-data.js CONTENT [[
+Module.preRun = [() => {
+    FS.mkdirTree('${WEB_TEST_DATA}');
+    FS.mount(NODEFS, { root: '${WEB_TEST_DATA}' }, '${WEB_TEST_DATA}');
+}];
+]])
+    target_link_options(unit_tests PRIVATE -lnodefs.js
+        "SHELL:--pre-js ${CMAKE_BINARY_DIR}/unit-tests-data.js"
+        -sALLOW_MEMORY_GROWTH=1 -sEXIT_RUNTIME=1)
+    set_property(TARGET unit_tests APPEND PROPERTY LINK_DEPENDS
+        ${CMAKE_BINARY_DIR}/unit-tests-data.js)
 endif()
