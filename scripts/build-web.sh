@@ -93,18 +93,24 @@ build_dependencies() {
 
 if [ "$(cat "$stamp" 2>/dev/null)" != "$toolchain" ]; then
     echo "== zlib, libpng and GoogleTest for wasm, into $prefix"
+    step=$SECONDS
     fetch_sources
     build_dependencies
+    echo "the dependencies took $((SECONDS - step)) s"
 fi
 
 echo "== the content generator, for this machine (build-web-host)"
+step=$SECONDS
 cmake -S . -B build-web-host -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDONT_CRASH_TESTS=OFF \
     >/dev/null
 cmake --build build-web-host -j 2 --target contentgen
+echo "the content generator took $((SECONDS - step)) s"
+step=$SECONDS
 
 echo "== the engine for the browser (build-web)"
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DDONT_CRASH_CONTENTGEN="$root/build-web-host/tools/contentgen" >/dev/null
 cmake --build build-web -j 2 --target dont-crash
+echo "the engine took $((SECONDS - step)) s"
 echo "build-web.sh: serve build-web/ over HTTP and open index.html"

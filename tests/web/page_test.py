@@ -153,8 +153,11 @@ def run_case(browser, base_url, site, reference, case, checks, out):
     else:
         browser.pump(1)
 
-    shot = lambda name: page.screenshot(os.path.join(out, f"{case}-{name}.png"), box) or \
-        os.path.join(out, f"{case}-{name}.png")
+    def shot(name):
+        path = os.path.join(out, f"{case}-{name}.png")
+        page.screenshot(path, box)
+        return path
+
     start = shot("start")
     distance = picture_distance(start, os.path.join(reference, "shot.png"))
     # The limit is 19 of the 7500 blocks: a missing character changes about 40.
