@@ -48,26 +48,30 @@ add_custom_target(web_page ALL
 add_dependencies(dont-crash web_page)
 
 # The unit tests that need no window, built for wasm and run under node (scripts/test-web.sh):
-# the decoders, the world, the camera and the picking. The content generator's own tests stay with
-# the host build, as the generator does.
+# the decoders with their fixtures, the console, the world, the camera and the picking; the same
+# sources as the host's unit_tests (tests/CMakeLists.txt) but for the content generator's tests,
+# which stay with the host build as the generator does. The GL test support is not linked: nothing
+# here opens a window.
 if(DONT_CRASH_TESTS)
     find_package(GTest REQUIRED)
     file(GLOB_RECURSE WEB_UNIT_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*Test.cpp)
     list(FILTER WEB_UNIT_TEST_SOURCES EXCLUDE REGEX "GlTest\\.cpp$|/tests/content/")
     add_executable(unit_tests EXCLUDE_FROM_ALL ${WEB_UNIT_TEST_SOURCES})
-    target_include_directories(unit_tests PRIVATE ${CMAKE_SOURCE_DIR}/tests)
     target_compile_definitions(unit_tests PRIVATE TEST_DATA_DIR="${CMAKE_SOURCE_DIR}/tests/data")
-    target_link_libraries(unit_tests PRIVATE engine GTest::gtest GTest::gtest_main
+    target_link_libraries(unit_tests PRIVATE engine fixtures GTest::gtest GTest::gtest_main
         project_warnings)
-    # The tests read their data files from the source tree, which is mounted into the virtual file
-    # system at its own path. The rest of the file system stays virtual: there standard output can
-    # be redirected into a file, as capturing it takes (not so with NODERAWFS).
-    set(WEB_TEST_DATA ${CMAKE_SOURCE_DIR}/tests/data)
+    # The tests read their data files from the source tree: tests/data, and docs/ for the users'
+    # table of console lines. Both are mounted into the virtual file system at their own paths.
+    # The rest of the file system stays virtual: there standard output can be redirected into a
+    # file, as capturing it takes (not so with NODERAWFS).
+    set(WEB_TEST_MOUNTS "")
+    foreach(folder ${CMAKE_SOURCE_DIR}/tests/data ${CMAKE_SOURCE_DIR}/docs)
+        string(APPEND WEB_TEST_MOUNTS "    FS.mkdirTree('${folder}');\n"
+            "    FS.mount(NODEFS, { root: '${folder}' }, '${folder}');\n")
+    endforeach()
     file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/unit-tests-data.js CONTENT [[
 Module.preRun = [() => {
-    FS.mkdirTree('${WEB_TEST_DATA}');
-    FS.mount(NODEFS, { root: '${WEB_TEST_DATA}' }, '${WEB_TEST_DATA}');
-}];
+${WEB_TEST_MOUNTS}}];
 ]])
     target_link_options(unit_tests PRIVATE -lnodefs.js
         "SHELL:--pre-js ${CMAKE_BINARY_DIR}/unit-tests-data.js"

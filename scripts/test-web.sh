@@ -37,10 +37,10 @@ step=$SECONDS
 # The Linux program serves as the reference here and below.
 cmake --build build-web-host -j 2 --target dont-crash
 python3 tests/web/float_inputs.py >"$work/floats.txt"
-c++ -std=c++20 -O2 -Isrc tests/web/ObjFloatProbe.cpp build-web-host/libengine.a \
+c++ -std=c++20 -O2 -Isrc tests/web/ObjFloatProbe.cpp build-web-host/libdecoders.a \
     -o "$work/float-probe"
 em++ -std=c++20 -O2 -Isrc -include web/StdCompat.h -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 \
-    tests/web/ObjFloatProbe.cpp build-web/libengine.a -o "$work/float-probe.js"
+    tests/web/ObjFloatProbe.cpp build-web/libdecoders.a -o "$work/float-probe.js"
 "$work/float-probe" "$work/floats.txt" >"$work/floats-linux.txt"
 "${web_node[@]}" "$work/float-probe.js" "$work/floats.txt" >"$work/floats-web.txt"
 inputs=$(wc -l <"$work/floats.txt")
