@@ -47,6 +47,26 @@ add_custom_target(web_page ALL
             ${CMAKE_BINARY_DIR}/dont-crash.data.js)
 add_dependencies(dont-crash web_page)
 
+# The web archive: the page's static files in one folder, dont-crash-<version>-web/, zipped beside
+# them. Unpacked anywhere and served as plain files over HTTP, it is the whole program.
+set(WEB_ARCHIVE_NAME dont-crash-${PROJECT_VERSION}-web)
+set(WEB_ARCHIVE ${CMAKE_BINARY_DIR}/${WEB_ARCHIVE_NAME}.zip)
+set(WEB_ARCHIVE_STAGE ${CMAKE_BINARY_DIR}/archive)
+set(WEB_STATIC_FILES index.html dont-crash.js dont-crash.wasm dont-crash.data dont-crash.data.js)
+list(TRANSFORM WEB_STATIC_FILES PREPEND ${CMAKE_BINARY_DIR}/ OUTPUT_VARIABLE WEB_STATIC_PATHS)
+add_custom_command(OUTPUT ${WEB_ARCHIVE}
+    COMMAND ${CMAKE_COMMAND} -E rm -rf ${WEB_ARCHIVE_STAGE}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${WEB_ARCHIVE_STAGE}/${WEB_ARCHIVE_NAME}
+    COMMAND ${CMAKE_COMMAND} -E copy ${WEB_STATIC_PATHS} ${WEB_ARCHIVE_STAGE}/${WEB_ARCHIVE_NAME}
+    COMMAND ${CMAKE_COMMAND} -E chdir ${WEB_ARCHIVE_STAGE}
+            ${CMAKE_COMMAND} -E tar cf ${WEB_ARCHIVE} --format=zip ${WEB_ARCHIVE_NAME}
+    # The link writes dont-crash.wasm together with dont-crash.js, the target's own file.
+    DEPENDS dont-crash ${CMAKE_BINARY_DIR}/index.html ${CMAKE_BINARY_DIR}/dont-crash.data
+            ${CMAKE_BINARY_DIR}/dont-crash.data.js
+    COMMENT "Zipping the page's static files into ${WEB_ARCHIVE_NAME}.zip"
+    VERBATIM)
+add_custom_target(web_archive DEPENDS ${WEB_ARCHIVE})
+
 # The unit tests that need no window, built for wasm and run under node (scripts/test-web.sh):
 # the decoders with their fixtures, the console, the world, the camera and the picking; the same
 # sources as the host's unit_tests (tests/CMakeLists.txt) but for the content generator's tests,

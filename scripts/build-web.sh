@@ -2,7 +2,8 @@
 # Builds the engine for the browser (WebAssembly and WebGL 2, with Debian's Emscripten) into
 # build-web/: index.html, dont-crash.js, dont-crash.wasm, and the Content folder packed into
 # dont-crash.data with its loader dont-crash.data.js. Serve that folder over HTTP and open
-# index.html. Idempotent: later runs rebuild only what changed.
+# index.html. The same static files go into the web archive build-web/dont-crash-<version>-web.zip.
+# Idempotent: later runs rebuild only what changed.
 #
 # zlib, libpng and GoogleTest are built for wasm once, from Debian's source packages, into a cache
 # folder ($DONT_CRASH_WEB_DEPS, by default .cache/web-deps): Emscripten's own ports download their
@@ -111,6 +112,8 @@ echo "== the engine for the browser (build-web)"
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_FIND_ROOT_PATH="$prefix" \
     -DDONT_CRASH_CONTENTGEN="$root/build-web-host/tools/contentgen" >/dev/null
-cmake --build build-web -j 2 --target dont-crash
+cmake --build build-web -j 2 --target dont-crash web_archive
 echo "the engine took $((SECONDS - step)) s"
-echo "build-web.sh: serve build-web/ over HTTP and open index.html"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-web/CMakeCache.txt)
+echo "build-web.sh: serve build-web/ over HTTP and open index.html;" \
+    "the same files are in build-web/dont-crash-$version-web.zip"
