@@ -5,7 +5,9 @@
 #     edge cases of the unit tests and some 40,000 numbers that are hard to round;
 #  3. the page in headless Chromium (tests/web/page_test.py) against the Linux program run on the
 #     same content: the good scene (WebGL 2, the picture, the frame rate, a click that walks the
-#     player, Escape, the console), a missing model, and a hostile MD2 header.
+#     player, Escape, the console), a missing model, and a hostile MD2 header;
+#  4. the web archive unpacked into an empty folder, served by python3 -m http.server, and its page
+#     in headless Chromium against the Linux program: the scene draws, Escape ends it.
 # Screenshots and the cases' files are kept in build-web-test/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -68,7 +70,7 @@ make_case() {
     cp build-web-host/dont-crash "$reference/"
     cp -R build-web-host/Content "$reference/Content"
     (cd "$reference/Content" && eval "$mutation")
-    tests/support/with-xvfb.sh tests/web/linux_reference.sh "$reference/dont-crash" >/dev/null
+    tests/web/linux_reference.sh "$reference/dont-crash" >/dev/null
     cp build-web/index.html build-web/dont-crash.js build-web/dont-crash.wasm "$site/"
     if [ -z "$mutation" ]; then
         cp build-web/dont-crash.data build-web/dont-crash.data.js "$site/" # as built
@@ -84,4 +86,37 @@ make_case hostile-md2-triangle-count \
 
 python3 tests/web/page_test.py chromium-headless-shell "$work/site" "$work/reference" \
     good player-model-missing hostile-md2-triangle-count
-echo "browser tests took $((SECONDS - step)) s; test-web.sh took $((SECONDS - started)) s in all"
+echo "browser tests took $((SECONDS - step)) s"
+
+echo "== the web archive, unpacked into an empty folder and served as static files"
+step=$SECONDS
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-web/CMakeCache.txt)
+archive=build-web/dont-crash-$version-web.zip
+unpacked=$work/unpacked
+mkdir "$unpacked"
+python3 -m zipfile -e "$archive" "$unpacked"
+folder=$unpacked/dont-crash-$version-web
+listing=$(cd "$folder" && find . -type f -printf '%P\n' | sort | tr '\n' ' ')
+want="dont-crash.data dont-crash.data.js dont-crash.js dont-crash.wasm index.html "
+if [ "$(ls -A "$unpacked")" != "dont-crash-$version-web" ] || [ "$listing" != "$want" ]; then
+    echo "FAIL: $archive should hold dont-crash-$version-web/ with $want; it holds:" >&2
+    (cd "$unpacked" && find . | sort) >&2
+    exit 1
+fi
+echo "ok: $archive holds dont-crash-$version-web/ with $listing"
+free_port='import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'
+port=$(python3 -c "$free_port")
+python3 -m http.server --bind 127.0.0.1 --directory "$folder" "$port" >"$work/http.log" 2>&1 &
+server=$!
+trap 'kill "$server" 2>/dev/null || true' EXIT
+url=http://127.0.0.1:$port/
+for _ in $(seq 100); do
+    python3 -c 'import sys, urllib.request; urllib.request.urlopen(sys.argv[1])' "$url" \
+        2>/dev/null && break
+    sleep 0.1
+done
+# The unpacked page runs the generated content as built, the good case's.
+ln -s good "$work/reference/archive"
+python3 tests/web/page_test.py chromium-headless-shell "$work/site" "$work/reference" \
+    "archive=$url"
+echo "the archive test took $((SECONDS - step)) s; test-web.sh took $((SECONDS - started)) s in all"

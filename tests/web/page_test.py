@@ -1,9 +1,11 @@
 """The browser build in headless Chromium, case by case, against the Linux program's answers.
 
-Usage: page_test.py <chromium> <site> <reference> <case>...
-  site/<case>/       the page as served: index.html, dont-crash.js/.wasm/.data/.data.js
+Usage: page_test.py <chromium> <site> <reference> <case>[=<url>]...
+  site/<case>/       the page, served here: index.html, dont-crash.js/.wasm/.data/.data.js
+  <url>              or the folder of a page served by someone else (the unpacked web archive)
   reference/<case>/  the Linux program run on the same content (tests/web/linux_reference.sh):
                      dont-crash and its Content, stdout.txt, shot.png
+Screenshots go to site/screenshots/, among them good-page.png: the whole page, canvas and text.
 
 Every case: the page starts and draws frames with WebGL 2, its picture matches the Linux one
 within a tolerance for a different rasterizer, Escape ends the frame loop and the page says so
@@ -116,10 +118,10 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def run_case(browser, base_url, site, reference, case, checks, out):
+def run_case(browser, page_url, reference, case, checks, out):
     page = browser.new_page()
     started = time.monotonic()
-    page.navigate(f"{base_url}/{case}/index.html")
+    page.navigate(f"{page_url}index.html")
     status = "document.getElementById('status').textContent"
     try:
         page.wait_for(f"{status} === {READY_STATUS!r} && window.__animationFrames >= 30", 60,
@@ -169,6 +171,10 @@ def run_case(browser, base_url, site, reference, case, checks, out):
                  "(limit 0.25%)")
 
     if case == "good":
+        # The page as a visitor sees it, the line under the canvas included.
+        status_box = page.element_box("#status")
+        page.screenshot(os.path.join(out, "good-page.png"),
+                        (0, 0, box[0] * 2 + box[2], status_box[1] + status_box[3] + box[1]))
         walk_checks(browser, page, box, shot, checks, case)
 
     page.press_key("Escape", "Escape", 27)
@@ -231,8 +237,10 @@ def main():
     checks = Checks()
     browser = cdp.Browser(chromium)
     try:
-        for case in cases:
-            run_case(browser, base_url, site, os.path.join(reference, case), case, checks, out)
+        for argument in cases:
+            case, _, page_url = argument.partition("=")
+            page_url = page_url or f"{base_url}/{case}/"
+            run_case(browser, page_url, os.path.join(reference, case), case, checks, out)
     finally:
         browser.close()
         server.shutdown()
