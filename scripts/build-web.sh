@@ -100,17 +100,21 @@ if [ "$(cat "$stamp" 2>/dev/null)" != "$toolchain" ]; then
     echo "the dependencies took $((SECONDS - step)) s"
 fi
 
+# Warnings are errors under CI, as in ./test.
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+
 echo "== the content generator, for this machine (build-web-host)"
 step=$SECONDS
 cmake -S . -B build-web-host -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDONT_CRASH_TESTS=OFF \
-    >/dev/null
+    -DDONT_CRASH_WERROR="$werror" >/dev/null
 cmake --build build-web-host -j 2 --target contentgen
 echo "the content generator took $((SECONDS - step)) s"
 step=$SECONDS
 
 echo "== the engine for the browser (build-web)"
 emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_FIND_ROOT_PATH="$prefix" \
+    -DCMAKE_FIND_ROOT_PATH="$prefix" -DDONT_CRASH_WERROR="$werror" \
     -DDONT_CRASH_CONTENTGEN="$root/build-web-host/tools/contentgen" >/dev/null
 cmake --build build-web -j 2 --target dont-crash web_archive
 echo "the engine took $((SECONDS - step)) s"
