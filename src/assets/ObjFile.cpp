@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <system_error>
 
 namespace {
@@ -128,6 +131,32 @@ bool IsTooSmall(const char* p, const char* end) {
         }
     }
     return lead + exponent < 0;
+}
+
+// Reads a float from the decimal in [first, last) as std::from_chars does: correctly rounded,
+// result_out_of_range when it is too large. Standard libraries without the floating-point
+// overloads (Emscripten's libc++ has only the integer ones) read a NUL-terminated copy with
+// strtof, which rounds correctly as well; its underflow (a zero or a subnormal) is kept as a value,
+// which is what the caller makes of from_chars' too-small answers too.
+std::from_chars_result FloatFromChars(const char* first, const char* last, float& value) {
+#if defined(__cpp_lib_to_chars)
+    return std::from_chars(first, last, value);
+#else
+    const std::string text(first, last);
+    char* parsedEnd = nullptr;
+    const float parsed = std::strtof(text.c_str(), &parsedEnd);
+    const char* const ptr = first + (parsedEnd - text.c_str());
+    if (ptr == first) {
+        return {first, std::errc::invalid_argument};
+    }
+    if (std::isinf(parsed)) {
+        return {ptr, std::errc::result_out_of_range};
+    }
+    // A negative decimal that rounds to zero is -0; Emscripten's strtof loses the sign when the
+    // decimal lies exactly halfway to the smallest subnormal.
+    value = parsed == 0.0f && *first == '-' ? -0.0f : parsed;
+    return {ptr, std::errc()};
+#endif
 }
 
 struct Face {
@@ -258,7 +287,7 @@ bool ObjFile::ExtractFloat(const char*& cursor, const char* end, float& value) {
     // from_chars takes a '-' but not a '+'.
     const char* const number = token < tokenEnd && *token == '+' ? token + 1 : token;
     float parsed = 0.0f;
-    const std::from_chars_result result = std::from_chars(number, tokenEnd, parsed);
+    const std::from_chars_result result = FloatFromChars(number, tokenEnd, parsed);
     if (result.ec == std::errc::invalid_argument || result.ptr != tokenEnd) {
         return false;
     }

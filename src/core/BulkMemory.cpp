@@ -12,10 +12,30 @@ namespace {
 
 // Every block starts with a prefix that records how it was obtained: the length of its own mapping,
 // or 0 for a heap block. The block's own bytes start right after it, on a cache line of a mapping
-// and on the heap's alignment (at least Alignment) otherwise.
+// and on at least Alignment otherwise.
 constexpr std::size_t PrefixBytes = 64;
-static_assert(PrefixBytes % BulkMemory::Alignment == 0 &&
-              __STDCPP_DEFAULT_NEW_ALIGNMENT__ >= BulkMemory::Alignment);
+static_assert(PrefixBytes % BulkMemory::Alignment == 0);
+
+// 64-bit heaps align every block well enough; where the heap promises less (wasm32 promises 8), it
+// is asked for the alignment explicitly.
+constexpr bool HeapAligns = __STDCPP_DEFAULT_NEW_ALIGNMENT__ >= BulkMemory::Alignment;
+constexpr std::align_val_t HeapAlignment{BulkMemory::Alignment};
+
+std::uint8_t* HeapAllocate(std::size_t bytes) {
+    if constexpr (HeapAligns) {
+        return new (std::nothrow) std::uint8_t[bytes];
+    } else {
+        return static_cast<std::uint8_t*>(::operator new[](bytes, HeapAlignment, std::nothrow));
+    }
+}
+
+void HeapRelease(std::uint8_t* block) {
+    if constexpr (HeapAligns) {
+        delete[] block;
+    } else {
+        ::operator delete[](block, HeapAlignment);
+    }
+}
 
 #if defined(__linux__)
 // The huge page size of x86-64 and of 4 KiB-page ARM64. Where it differs, the advice below gains
@@ -79,7 +99,7 @@ std::uint8_t* BulkMemory::Allocate(std::size_t bytes) {
             return nullptr;
         }
     } else {
-        block = new (std::nothrow) std::uint8_t[PrefixBytes + bytes];
+        block = HeapAllocate(PrefixBytes + bytes);
         if (block == nullptr) {
             return nullptr;
         }
@@ -98,6 +118,6 @@ void BulkMemory::Release(std::uint8_t* memory) {
     if (mapped != 0) {
         Unmap(block, mapped);
     } else {
-        delete[] block;
+        HeapRelease(block);
     }
 }

@@ -19,6 +19,14 @@ std::string ExecutablePath() {
     return narrow;
 }
 
+#elif defined(__EMSCRIPTEN__)
+
+// In the browser the page's files are preloaded at the root of the virtual file system, Content
+// among them, so the program is taken to sit at the root too.
+std::string ExecutablePath() {
+    return "/dont-crash";
+}
+
 #else
 
 #include <unistd.h>

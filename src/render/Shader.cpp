@@ -5,6 +5,34 @@
 #include "core/EngineHolder.h"
 #include "core/FileBytes.h"
 
+#include <cstring>
+#include <string>
+
+namespace {
+
+// The text handed to GL. WebGL 2 compiles GLSL ES 3.00, not "#version 330 core": the sources on
+// disk keep the desktop version line, and in the browser that whole first line is replaced by the
+// ES one with default precisions (the ES fragment language has none for floats). Nothing else
+// differs for what our shaders use. `storage` holds the replaced text; the result points into it.
+const GLchar* PlatformSource(const char* source, std::string& storage) {
+#if defined(__EMSCRIPTEN__)
+    const char* const firstLineEnd = std::strchr(source, '\n');
+    storage = "#version 300 es\n"
+              "precision highp float;\n"
+              "precision highp int;\n"
+              "precision highp sampler2D;\n";
+    if (firstLineEnd != nullptr) {
+        storage += firstLineEnd + 1;
+    }
+    return storage.c_str();
+#else
+    static_cast<void>(storage);
+    return source;
+#endif
+}
+
+} // namespace
+
 void Shader::Load(const std::string& shaderName) {
     name.clear();
     const ContentPaths& content = EngineHolder::Instance().engine->content;
@@ -31,8 +59,10 @@ void Shader::Load(const std::string& shaderName) {
 
     const GLuint vertexShader = glCreateShader(GL_VERTEX_SHADER);
     const GLuint fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
-    const GLchar* vertexText = vertexSource.Data();
-    const GLchar* fragmentText = fragmentSource.Data();
+    std::string vertexStorage;
+    std::string fragmentStorage;
+    const GLchar* vertexText = PlatformSource(vertexSource.Data(), vertexStorage);
+    const GLchar* fragmentText = PlatformSource(fragmentSource.Data(), fragmentStorage);
     glShaderSource(vertexShader, 1, &vertexText, nullptr);
     glShaderSource(fragmentShader, 1, &fragmentText, nullptr);
     glCompileShader(vertexShader);

@@ -147,6 +147,8 @@ TEST(PathSearch, LinkingIgnoresNull) {
     EXPECT_EQ(b.connections, std::vector<PathfindingNode*>{&a});
 }
 
+// Death tests fork a child process; the wasm build run under node has none to fork.
+#if GTEST_HAS_DEATH_TEST
 TEST(PathSearchDeathTest, ParentLoopAbortsInEveryBuildType) {
     // A state the search itself never produces: a and b each other's parent.
     PathfindingNode a({0.0f, 0.0f, 0.0f});
@@ -163,5 +165,6 @@ TEST(PathSearchDeathTest, ParentLoopAbortsInEveryBuildType) {
         },
         "Assertion failed: !\\(con == parent && con->parent == this\\), file PathfindingNode");
 }
+#endif
 
 } // namespace

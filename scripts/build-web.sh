@@ -1,0 +1,123 @@
+#!/usr/bin/env bash
+# Builds the engine for the browser (WebAssembly and WebGL 2, with Debian's Emscripten) into
+# build-web/: index.html, dont-crash.js, dont-crash.wasm, and the Content folder packed into
+# dont-crash.data with its loader dont-crash.data.js. Serve that folder over HTTP and open
+# index.html. The same static files go into the web archive build-web/dont-crash-<version>-web.zip.
+# Idempotent: later runs rebuild only what changed.
+#
+# zlib, libpng and GoogleTest are built for wasm once, from Debian's source packages, into a cache
+# folder ($DONT_CRASH_WEB_DEPS, by default .cache/web-deps): Emscripten's own ports download their
+# sources, which cannot work offline. The models and textures are written by the content generator
+# built for this machine in build-web-host/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+scripts/web-setup.sh
+
+# shellcheck source=scripts/web-env.sh
+source scripts/web-env.sh
+
+deps=${DONT_CRASH_WEB_DEPS:-$root/.cache/web-deps}
+prefix=$deps/wasm
+stamp=$prefix/built-with
+toolchain="emscripten $(emcc -dumpversion)"
+
+# Fetches the source packages with an apt configuration of its own (lists, cache and sources in
+# $deps/apt), so that the system's apt state is left as it was. The deb-src entry copies the URI and
+# key of the system's deb entry for bookworm.
+fetch_sources() {
+    local apt_dir=$deps/apt
+    rm -rf "$apt_dir" "$deps/src"
+    mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache" "$deps/src"
+    awk -v RS= '
+        /(^|\n)Types:([^\n]*[ \t])?deb([ \t]|\n|$)/ && /(^|\n)Suites:[^\n]*[ \t]bookworm([ \t]|\n|$)/ {
+            n = split($0, lines, "\n")
+            for (i = 1; i <= n; i++) {
+                if (lines[i] ~ /^URIs:/) { split(lines[i], f, /[ \t]+/); uri = f[2] }
+                if (lines[i] ~ /^Signed-By:/) { split(lines[i], f, /[ \t]+/); key = f[2] }
+            }
+            if (uri != "") {
+                printf "Types: deb-src\nURIs: %s\nSuites: bookworm\nComponents: main\n", uri
+                if (key != "") printf "Signed-By: %s\n", key
+                exit
+            }
+        }' /etc/apt/sources.list.d/debian.sources >"$apt_dir/sources.list.d/debian-src.sources"
+    if ! grep -q '^URIs:' "$apt_dir/sources.list.d/debian-src.sources"; then
+        echo "build-web: no deb entry for bookworm in /etc/apt/sources.list.d/debian.sources" >&2
+        exit 1
+    fi
+    local apt=(apt-get -q -o Dir::Etc::sourcelist=/dev/null
+        -o Dir::Etc::sourceparts="$apt_dir/sources.list.d"
+        -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache"
+        -o APT::Sandbox::User=root)
+    "${apt[@]}" update >/dev/null
+    (cd "$deps/src" && "${apt[@]}" source --download-only zlib libpng1.6 googletest >/dev/null)
+    local package dsc
+    for package in zlib libpng1.6 googletest; do
+        dsc=$(find "$deps/src" -maxdepth 1 -name "${package}_*.dsc" -print -quit)
+        # apt-get source has checked every file against the signed index already; the uploaders'
+        # keys that dpkg-source would check the .dsc with are not installed.
+        dpkg-source --no-check -x "$dsc" "$deps/src/$package" >/dev/null
+    done
+}
+
+build_dependencies() {
+    rm -rf "$prefix" "$deps/build"
+    mkdir -p "$prefix/include" "$prefix/lib" "$deps/build/zlib"
+
+    # zlib's own CMake build wants files the dfsg tarball leaves out (win32/zlib1.rc), and the
+    # library is a handful of C files.
+    local zlib=$deps/src/zlib
+    printf '%s\n' adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast \
+        inflate inftrees trees uncompr zutil |
+        xargs -P 2 -I{} emcc -O2 -DHAVE_UNISTD_H -DHAVE_STDARG_H \
+            -Werror=implicit-function-declaration -c "$zlib/{}.c" -o "$deps/build/zlib/{}.o"
+    emar rcs "$prefix/lib/libz.a" "$deps/build/zlib"/*.o
+    cp "$zlib/zlib.h" "$zlib/zconf.h" "$prefix/include/"
+
+    emcmake cmake -S "$deps/src/libpng1.6" -B "$deps/build/libpng" -G Ninja \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DCMAKE_FIND_ROOT_PATH="$prefix" -DPNG_SHARED=OFF -DPNG_TESTS=OFF \
+        -DPNG_HARDWARE_OPTIMIZATIONS=OFF >/dev/null
+    cmake --build "$deps/build/libpng" -j 2 >/dev/null
+    cmake --install "$deps/build/libpng" >/dev/null
+
+    # No threads in this wasm build, and the tests use no GoogleMock.
+    emcmake cmake -S "$deps/src/googletest" -B "$deps/build/googletest" -G Ninja \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_GMOCK=OFF \
+        -Dgtest_disable_pthreads=ON >/dev/null
+    cmake --build "$deps/build/googletest" -j 2 >/dev/null
+    cmake --install "$deps/build/googletest" >/dev/null
+
+    echo "$toolchain" >"$stamp"
+}
+
+if [ "$(cat "$stamp" 2>/dev/null)" != "$toolchain" ]; then
+    echo "== zlib, libpng and GoogleTest for wasm, into $prefix"
+    step=$SECONDS
+    fetch_sources
+    build_dependencies
+    echo "the dependencies took $((SECONDS - step)) s"
+fi
+
+# Warnings are errors under CI, as in ./test.
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+
+echo "== the content generator, for this machine (build-web-host)"
+step=$SECONDS
+cmake -S . -B build-web-host -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDONT_CRASH_TESTS=OFF \
+    -DDONT_CRASH_WERROR="$werror" >/dev/null
+cmake --build build-web-host -j 2 --target contentgen
+echo "the content generator took $((SECONDS - step)) s"
+step=$SECONDS
+
+echo "== the engine for the browser (build-web)"
+emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_FIND_ROOT_PATH="$prefix" -DDONT_CRASH_WERROR="$werror" \
+    -DDONT_CRASH_CONTENTGEN="$root/build-web-host/tools/contentgen" >/dev/null
+cmake --build build-web -j 2 --target dont-crash web_archive
+echo "the engine took $((SECONDS - step)) s"
+version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-web/CMakeCache.txt)
+echo "build-web.sh: serve build-web/ over HTTP and open index.html;" \
+    "the same files are in build-web/dont-crash-$version-web.zip"
