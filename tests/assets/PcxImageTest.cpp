@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <optional>
 #include <ostream>
 #include <random>
+#include <sstream>
 
 // Failed checks show the error's number rather than a byte dump.
 void PrintTo(PcxError error, std::ostream* out) {
@@ -311,6 +314,91 @@ TEST(PcxImage, ReadsEveryKindFromItsPlanes) {
         EXPECT_EQ(image.width, c.width);
         EXPECT_EQ(image.height, c.height);
         EXPECT_EQ(PixelsOf(image), c.pixels);
+    }
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A binary PPM (P6) or PAM (P7) of 8-bit samples, as netpbm and ImageMagick write them.
+struct Picture {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t channels = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+Picture ReadPicture(const std::filesystem::path& path) {
+    std::istringstream in(ReadFile(path));
+    Picture picture;
+    std::string magic;
+    std::uint32_t maxValue = 0;
+    in >> magic;
+    if (magic == "P6") {
+        in >> picture.width >> picture.height >> maxValue;
+        picture.channels = 3;
+    } else if (magic == "P7") {
+        for (std::string field; in >> field && field != "ENDHDR";) {
+            if (field == "WIDTH") {
+                in >> picture.width;
+            } else if (field == "HEIGHT") {
+                in >> picture.height;
+            } else if (field == "DEPTH") {
+                in >> picture.channels;
+            } else if (field == "MAXVAL") {
+                in >> maxValue;
+            } else {
+                in >> field; // TUPLTYPE's value
+            }
+        }
+    }
+    in.get(); // the one white-space byte before the samples
+    EXPECT_EQ(maxValue, 255u) << path;
+    picture.pixels.resize(std::size_t{picture.width} * picture.height * picture.channels);
+    in.read(reinterpret_cast<char*>(picture.pixels.data()),
+            static_cast<std::streamsize>(picture.pixels.size()));
+    EXPECT_TRUE(in && in.peek() == EOF) << path << " is not the size its header gives";
+    return picture;
+}
+
+// Files that netpbm and ImageMagick wrote, each beside the picture the two read from it (where
+// they differ, the one this decoder follows); tests/data/pcx/README.md says how they were made.
+TEST(PcxImage, ReadsOtherWritersFiles) {
+    const std::filesystem::path folder = std::filesystem::path(TEST_DATA_DIR) / "pcx";
+    struct Case {
+        const char* file;
+        const char* picture; // null: a kind this decoder refuses
+    };
+    const Case cases[] = {
+        {"truecolour-8x3-netpbm.pcx", "truecolour-8x3-netpbm.ppm"},
+        {"rgba-8x4-imagemagick.pcx", "rgba-8x4-imagemagick.pam"},
+        {"indexed-8x1-netpbm.pcx", "indexed-8x1-netpbm.ppm"},
+        {"indexed-8x1-imagemagick.pcx", "indexed-8x1-imagemagick.ppm"},
+        {"sixteen-1x4-netpbm.pcx", "sixteen-1x4-netpbm.ppm"},
+        {"sixteen-4x1-netpbm.pcx", "sixteen-4x1-netpbm.ppm"},
+        {"four-2x1-netpbm.pcx", "four-2x1-netpbm.ppm"},
+        {"two-1x1-netpbm.pcx", "two-1x1-netpbm.ppm"},
+        {"four-1x2-netpbm.pcx", nullptr},
+        {"eight-1x3-netpbm.pcx", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const PcxImage image = Decode(ReadFile(folder / c.file));
+        if (c.picture == nullptr) {
+            EXPECT_EQ(image.error, PcxError::KindUnsupported);
+            EXPECT_FALSE(image.pixels);
+            continue;
+        }
+        const Picture expected = ReadPicture(folder / c.picture);
+        ASSERT_FALSE(expected.pixels.empty());
+        EXPECT_EQ(image.error, PcxError::None);
+        EXPECT_EQ(image.width, expected.width);
+        EXPECT_EQ(image.height, expected.height);
+        EXPECT_EQ(image.channels, expected.channels);
+        EXPECT_EQ(PixelsOf(image), expected.pixels);
     }
 }
 
