@@ -254,7 +254,26 @@ std::string Data(std::initializer_list<std::uint8_t> bytes) {
     return {bytes.begin(), bytes.end()};
 }
 
+// A header with a 16-colour palette of distinct colours, for the kinds that use it.
+std::string WithHeaderPalette(PcxFormat::Header header) {
+    for (std::size_t i = 0; i < sizeof header.palette16; ++i) {
+        header.palette16[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    }
+    return PcxHeader(header);
+}
+
 Seeds PcxSeeds() {
+    // `count` decoded scan lines of `planes` planes of `bytesPerLine` bytes, starting with a run.
+    const auto planeLines = [](std::size_t count, std::size_t planes, std::size_t bytesPerLine) {
+        std::vector<std::vector<std::uint8_t>> decoded(
+            count, std::vector<std::uint8_t>(planes * bytesPerLine));
+        for (std::size_t y = 0; y < decoded.size(); ++y) {
+            for (std::size_t x = 0; x < decoded[y].size(); ++x) {
+                decoded[y][x] = static_cast<std::uint8_t>(x < 3 ? 0xF0 : (x * 29 + y * 7) % 256);
+            }
+        }
+        return decoded;
+    };
     std::vector<std::vector<std::uint8_t>> lines(6, std::vector<std::uint8_t>(10));
     for (std::size_t y = 0; y < lines.size(); ++y) {
         for (std::size_t x = 0; x < lines[y].size(); ++x) {
@@ -271,8 +290,33 @@ Seeds PcxSeeds() {
                                       Data({0xC6, 9, 0xC1, 0xC5, 7}) + PcxPalette()},
         {"wide_bytes_per_line.pcx", PcxHeader({.xmax = 5, .ymax = 3, .bytesPerLine = 8}) +
                                         RunLengthEncoded(flat) + PcxPalette()},
-        {"four_planes.pcx", PcxHeader({.xmax = 1, .ymax = 1, .nPlanes = 4, .bytesPerLine = 2}) +
-                                Data({1, 2, 3, 4}) + PcxPalette()},
+        // The kinds besides 8 x 1 (the ones written out by hand have runs that cross planes and
+        // lines), a monochrome file with an unset header palette, and one refused kind.
+        {"truecolour_8x3.pcx", PcxHeader({.xmax = 4, .ymax = 2, .nPlanes = 3, .bytesPerLine = 6}) +
+                                   RunLengthEncoded(planeLines(3, 3, 6))},
+        {"rgba_8x4.pcx",
+         PcxHeader({.xmax = 2, .ymax = 1, .nPlanes = 4, .bytesPerLine = 4}) +
+             Data({0xC5, 9, 1, 2, 3, 0xC9, 200, 4, 5, 6, 7, 0xC8, 0xFF, 1, 2, 3, 4, 5, 6, 7})},
+        {"mono_1x1.pcx",
+         WithHeaderPalette({.bitsPerPixel = 1, .xmax = 12, .ymax = 3, .bytesPerLine = 2}) +
+             RunLengthEncoded(planeLines(4, 1, 2))},
+        {"mono_unset_palette.pcx",
+         PcxHeader({.bitsPerPixel = 1, .xmax = 9, .ymax = 1, .bytesPerLine = 2}) +
+             Data({0xA5, 0x40, 0xC2, 0x0F})},
+        {"four_2x1.pcx",
+         WithHeaderPalette({.bitsPerPixel = 2, .xmax = 10, .ymax = 3, .bytesPerLine = 4}) +
+             RunLengthEncoded(planeLines(4, 1, 4))},
+        {"sixteen_4x1.pcx",
+         WithHeaderPalette({.bitsPerPixel = 4, .xmax = 10, .ymax = 3, .bytesPerLine = 6}) +
+             RunLengthEncoded(planeLines(4, 1, 6))},
+        {"sixteen_1x4.pcx",
+         WithHeaderPalette(
+             {.bitsPerPixel = 1, .xmax = 12, .ymax = 3, .nPlanes = 4, .bytesPerLine = 2}) +
+             Data({0xA0, 0x60, 0xC9, 0xE0, 0x11, 0x22, 0xC6, 0x00, 0x33, 0x44, 0x55,
+                   0x66, 0x77, 0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 0x21, 0x43})},
+        {"refused_1x2.pcx",
+         PcxHeader({.bitsPerPixel = 1, .xmax = 7, .ymax = 1, .nPlanes = 2, .bytesPerLine = 1}) +
+             Data({1, 2, 3, 4})},
         {"offset_origin.pcx",
          PcxHeader({.xmin = 100, .ymin = 200, .xmax = 103, .ymax = 201, .bytesPerLine = 4}) +
              RunLengthEncoded(flat).substr(0, 8) + PcxPalette()},

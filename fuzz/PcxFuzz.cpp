@@ -1,6 +1,8 @@
 // Feeds arbitrary bytes to the PCX decoder. Besides the sanitizers' checks it traps when a result
 // breaks the decoder's contract: pixels with a rejecting error or none without one, a side beyond
-// the limit, a pixel buffer larger than the data could describe.
+// the limit, a channel count other than the kind's (4 for 8 bits in 4 planes, 3 for every other
+// kind read), a refused kind that got past the check, more pixels than the data could describe.
+// Every byte of the width * height * channels buffer is read, so that a short buffer shows.
 
 #include "assets/PcxImage.h"
 
@@ -17,13 +19,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!image.pixels) {
         return 0;
     }
+    const bool rgba = image.bitsPerPixel == 8 && image.planes == 4;
+    if (image.channels != (rgba ? 4 : 3)) {
+        __builtin_trap();
+    }
+    constexpr std::uint8_t Readable[][2] = {{8, 1}, {8, 3}, {8, 4}, {1, 1}, {2, 1}, {4, 1}, {1, 4}};
+    bool readable = false;
+    for (const auto& kind : Readable) {
+        readable = readable || (image.bitsPerPixel == kind[0] && image.planes == kind[1]);
+    }
+    if (!readable) {
+        __builtin_trap();
+    }
+    // A decoded byte is at most 8 pixels (1 bit in one plane), and two bytes of data decode to at
+    // most 63.
     const std::uint64_t pixelCount = std::uint64_t{image.width} * image.height;
     if (image.width == 0 || image.height == 0 || image.width > PcxImage::DefaultMaxSide ||
-        image.height > PcxImage::DefaultMaxSide || pixelCount > 63 * std::uint64_t{size}) {
+        image.height > PcxImage::DefaultMaxSide || pixelCount > 8 * 63 * std::uint64_t{size}) {
         __builtin_trap();
     }
     unsigned sum = 0;
-    for (std::size_t i = 0; i < pixelCount * 3; ++i) {
+    for (std::size_t i = 0; i < pixelCount * image.channels; ++i) {
         sum += image.pixels[i];
     }
     volatile unsigned sink = sum;

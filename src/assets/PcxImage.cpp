@@ -8,6 +8,7 @@
 #include <cassert>
 #include <cstring>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -161,6 +162,128 @@ std::size_t DecodeScanLines(const std::uint8_t* bytes, std::size_t size, const S
     return position;
 }
 
+// --- Every kind but 8 x 1 ------------------------------------------------------------------------
+// The engine's own content is all 8 x 1, the kind kept fast above. These are decoded plainly
+// instead: each scan line whole into a line buffer, then its pixels taken out of the buffer.
+
+// The kinds read besides 8 x 1, by BitsPerPixel and NPlanes.
+bool IsTruecolour(std::uint32_t bits, std::uint32_t planes) {
+    return bits == 8 && (planes == 3 || planes == 4);
+}
+bool UsesHeaderPalette(std::uint32_t bits, std::uint32_t planes) {
+    return (planes == 1 && (bits == 1 || bits == 2 || bits == 4)) || (bits == 1 && planes == 4);
+}
+
+using HeaderColours = std::array<std::array<std::uint8_t, 3>, 16>;
+
+// The colours of the 2-, 4- and 16-colour kinds: the header's palette as written. A monochrome
+// file whose two colours are the same has no palette worth the name (writers that know only black
+// and white often leave it zero): it is read as a monochrome screen shows it, a set bit white.
+HeaderColours ColoursFromHeader(const PcxFormat::Header& header) {
+    HeaderColours colours;
+    for (std::size_t index = 0; index < colours.size(); ++index) {
+        std::memcpy(colours[index].data(), header.palette16 + 3 * index, 3);
+    }
+    if (header.bitsPerPixel == 1 && header.nPlanes == 1 && colours[0] == colours[1]) {
+        colours[0] = {0, 0, 0};
+        colours[1] = {255, 255, 255};
+    }
+    return colours;
+}
+
+// Run-length decoding into one scan line after another. The run counter and value carry over from
+// one line to the next, exactly as in the 8 x 1 decoder, and a line's planes are just its bytes,
+// so a run may also cross from one plane into the next.
+class RunDecoder {
+public:
+    RunDecoder(const std::uint8_t* bytes, std::size_t size) : bytes(bytes), size(size) {}
+
+    // Fills `line` with its `length` decoded bytes; false when the data ends first.
+    bool Fill(std::uint8_t* line, std::size_t length) {
+        std::size_t x = 0;
+        while (x < length) {
+            if (count == 0) {
+                if (position >= size) {
+                    return false;
+                }
+                const std::uint8_t code = bytes[position];
+                if (code >= RunFlags) {
+                    if (position + 1 >= size) {
+                        return false; // a run's count without its value
+                    }
+                    count = code & RunCountMask; // may be 0: a run of nothing
+                    value = bytes[position + 1];
+                    position += 2;
+                    continue;
+                }
+                count = 1;
+                value = code;
+                ++position;
+            }
+            const std::size_t taken = std::min<std::size_t>(count, length - x);
+            std::memset(line + x, value, taken);
+            x += taken;
+            count -= static_cast<std::uint32_t>(taken);
+        }
+        return true;
+    }
+
+private:
+    const std::uint8_t* bytes;
+    std::size_t size;
+    std::size_t position = PcxFormat::HeaderSize;
+    std::uint32_t count = 0;
+    std::uint8_t value = 0;
+};
+
+// Decodes every scan line of a kind other than 8 x 1 into `out`, width * height * channels bytes.
+// False when the data ends inside the scan lines.
+bool DecodePlanes(const std::uint8_t* bytes, std::size_t size, const PcxFormat::Header& header,
+                  const ScanLines& lines, std::size_t channels, std::uint8_t* out) {
+    const std::uint32_t bits = header.bitsPerPixel;
+    const std::size_t planes = header.nPlanes;
+    const std::size_t bytesPerLine = lines.bytesPerLine;
+    const std::uint32_t width = lines.width;
+    const HeaderColours colours = ColoursFromHeader(header);
+    std::vector<std::uint8_t> line(planes * bytesPerLine);
+    RunDecoder runs(bytes, size);
+    for (std::uint32_t y = 0; y < lines.height; ++y) {
+        if (!runs.Fill(line.data(), line.size())) {
+            return false;
+        }
+        std::uint8_t* const row = out + std::size_t{y} * width * channels;
+        if (IsTruecolour(bits, static_cast<std::uint32_t>(planes))) {
+            // Plane c holds channel c of every pixel of the line.
+            for (std::size_t channel = 0; channel < channels; ++channel) {
+                const std::uint8_t* const plane = line.data() + channel * bytesPerLine;
+                for (std::uint32_t x = 0; x < width; ++x) {
+                    row[x * channels + channel] = plane[x];
+                }
+            }
+        } else if (planes == 1) {
+            // Indices packed from the high bit down, 8 / bits of them to a byte.
+            const std::uint32_t mask = (1u << bits) - 1;
+            for (std::uint32_t x = 0; x < width; ++x) {
+                const std::uint32_t bit = x * bits;
+                const std::uint32_t index = (line[bit / 8] >> (8 - bits - bit % 8)) & mask;
+                std::memcpy(row + 3 * std::size_t{x}, colours[index].data(), 3);
+            }
+        } else {
+            // One bit per plane, the high bit of a byte first; plane 0 gives the lowest bit.
+            for (std::uint32_t x = 0; x < width; ++x) {
+                std::uint32_t index = 0;
+                for (std::size_t plane = 0; plane < planes; ++plane) {
+                    const std::uint32_t set =
+                        (line[plane * bytesPerLine + x / 8] >> (7 - x % 8)) & 1;
+                    index |= set << plane;
+                }
+                std::memcpy(row + 3 * std::size_t{x}, colours[index].data(), 3);
+            }
+        }
+    }
+    return true;
+}
+
 // Where the 768 palette bytes start when the marker sits at `marker`, or NoPalette.
 std::size_t PaletteAt(const std::uint8_t* bytes, std::size_t size, std::size_t marker) {
     if (marker < size && bytes[marker] == PcxFormat::PaletteMarker &&
@@ -180,7 +303,12 @@ PcxImage PcxImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint
         image.error = PcxError::HeaderTruncated;
         return image;
     }
-    // Only the extent and BytesPerLine matter; every other field is ignored.
+    // Only the kind, the extent, BytesPerLine and (for the kinds with up to 16 colours) the header
+    // palette matter; every other field is ignored.
+    const std::uint32_t bits = header->bitsPerPixel;
+    const std::uint32_t planes = header->nPlanes;
+    image.bitsPerPixel = header->bitsPerPixel;
+    image.planes = header->nPlanes;
     const std::uint32_t xmin = header->xmin;
     const std::uint32_t ymin = header->ymin;
     const std::uint32_t xmax = header->xmax;
@@ -199,13 +327,20 @@ PcxImage PcxImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint
         image.error = PcxError::TooLarge;
         return image;
     }
-    if (bytesPerLine < lines.width) {
+    const bool indexed256 = bits == 8 && planes == 1;
+    if (!indexed256 && !IsTruecolour(bits, planes) && !UsesHeaderPalette(bits, planes)) {
+        image.error = PcxError::KindUnsupported;
+        return image;
+    }
+    image.channels = bits == 8 && planes == 4 ? 4 : 3;
+    // A plane's BytesPerLine must hold `width` pixels of `bits` bits (for 8 bits: width bytes).
+    if (std::uint64_t{bytesPerLine} * 8 < std::uint64_t{lines.width} * bits) {
         image.error = PcxError::BytesPerLineTooSmall;
         return image;
     }
-    // Answer a hostile header before allocating from it: the pixel buffer is at most three times
-    // the decoded scan lines, which the data bounds.
-    if (std::uint64_t{bytesPerLine} * lines.height >
+    // Answer a hostile header before allocating from it: the pixel buffer is at most 24 times the
+    // decoded scan lines (a 1-bit pixel becomes 3 bytes), which the data bounds.
+    if (std::uint64_t{bytesPerLine} * planes * lines.height >
         MostDecodedBytes(size - PcxFormat::HeaderSize)) {
         image.error = PcxError::DataTooShort;
         return image;
@@ -213,11 +348,18 @@ PcxImage PcxImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint
     image.width = lines.width;
     image.height = lines.height;
 
-    const std::size_t pixelBytes = std::size_t{lines.width} * lines.height * 3;
+    const std::size_t pixelBytes = std::size_t{lines.width} * lines.height * image.channels;
     image.pixels.reset(BulkMemory::Allocate(pixelBytes + StoreSlack));
     if (!image.pixels) {
         image.error = PcxError::OutOfMemory;
         return image;
+    }
+    if (!indexed256) {
+        if (!DecodePlanes(bytes, size, *header, lines, image.channels, image.pixels.get())) {
+            image.error = PcxError::ScanLinesTruncated;
+            image.pixels.reset();
+        }
+        return image; // nothing after the scan lines belongs to these kinds
     }
 
     // The palette follows the scan lines, so where it is is only known once they are decoded. In

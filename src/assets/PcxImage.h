@@ -1,12 +1,17 @@
 #pragma once
-// A ZSoft PCX file (run-length-encoded 8-bit colour indices, 256-colour palette at the end)
-// decoded in memory into RGB bytes, top row first. Pure: bytes in, pixels or a named error out;
-// no GL and no Engine. Texture::LoadPCX reads the file, calls Decode and prints the messages. The
-// layout itself is PcxFormat's.
+// A ZSoft PCX file decoded in memory into 8-bit RGB or RGBA, top row first. Pure: bytes in,
+// pixels or a named error out; no GL and no Engine. Texture::LoadPCX reads the file, calls Decode,
+// prints the messages and uploads in the format `channels` gives. The layout itself is PcxFormat's.
 //
-// Every file is decoded as one plane of 8-bit indices, BytesPerLine encoded bytes per scan line,
-// whatever BitsPerPixel and NPlanes say: a 4-plane file gives the same 3 bytes per pixel as any
-// other, so the bytes always agree with GL_RGB.
+// The kinds read, as BitsPerPixel x NPlanes (a decoded scan line is NPlanes planes of
+// BytesPerLine bytes each, one after the other):
+//   8 x 1  256 colours: indices through the palette after the scan lines (grey without it), RGB
+//   8 x 3  truecolour: the red, then the green, then the blue plane of each line, RGB
+//   8 x 4  the same and an alpha plane, RGBA
+//   1 x 1  2 colours, 2 x 1  4 colours, 4 x 1  16 colours: indices packed from the high bit down
+//   1 x 4  16 colours: one bit of the index per plane, plane 0 the lowest
+// The 2-, 4- and 16-colour kinds take their colours from the 16-colour palette in the header; see
+// Decode for the one exception. Every other kind is refused before anything is allocated.
 
 #include "core/BulkMemory.h"
 #include "core/Console.h"
@@ -25,7 +30,9 @@
     X(YmaxBelowYmin, PcxYmaxBelowYmin)                                                             \
     /* width or height beyond the caller's limit */                                                \
     X(TooLarge, PcxTooLarge)                                                                       \
-    /* BytesPerLine is 0 or below the width: rows would be left unwritten */                       \
+    /* BitsPerPixel and NPlanes name none of the kinds listed at the top of this file */           \
+    X(KindUnsupported, PcxKindUnsupported)                                                         \
+    /* BytesPerLine cannot hold a row of the width: rows would be left unwritten */                \
     X(BytesPerLineTooSmall, PcxBytesPerLineTooSmall)                                               \
     /* even at the best run-length ratio the data cannot hold the image */                         \
     X(DataTooShort, PcxDataTooShort)                                                               \
@@ -33,7 +40,7 @@
     X(OutOfMemory, PcxOutOfMemory)                                                                 \
     /* the data ends inside the scan lines */                                                      \
     X(ScanLinesTruncated, PcxScanLinesTruncated)                                                   \
-    /* the data ends inside the palette: the image is kept, grey */                                \
+    /* 8 x 1 only: the data ends inside the palette; the image is kept, grey */                    \
     X(PaletteTruncated, PcxPaletteTruncated)
 
 enum class PcxError : std::uint8_t {
@@ -48,20 +55,27 @@ public:
     static constexpr std::uint32_t DefaultMaxSide = 16384;
 
     // Decodes a whole PCX file held in `bytes`. Never reads outside `bytes`, and allocates only
-    // after the header's sizes have been checked against `maxSide` and against what the data
-    // could possibly hold.
+    // after the header's kind and sizes have been checked, against `maxSide` and against what the
+    // data could possibly hold.
+    //
+    // A 2-colour file whose first two header colours are the same (a header palette left unset,
+    // as many monochrome writers leave it) is read as black for 0 and white for 1.
     static PcxImage Decode(const std::uint8_t* bytes, std::size_t size,
                            std::uint32_t maxSide = DefaultMaxSide);
 
-    // The line the loader prints for an error; its argument is the file's path.
+    // The line the loader prints for an error; its arguments are the file's path, then (for
+    // KindUnsupported) `bitsPerPixel` and `planes`.
     static ConsoleLine Line(PcxError error);
 
     // None, or the check that fired. Every error but PaletteTruncated leaves `pixels` null.
     PcxError error = PcxError::None;
-    std::uint32_t width = 0;  // Xmax - Xmin + 1, once the header passed its checks
-    std::uint32_t height = 0; // Ymax - Ymin + 1, once the header passed its checks
-    // width * height * 3 bytes of red, green, blue, the top row of the picture first (the buffer
-    // has a few spare bytes after them, which the decoder writes over). Without a palette each
-    // channel holds the colour index (a grey image).
+    std::uint8_t bitsPerPixel = 0; // as the header says, once it was read
+    std::uint8_t planes = 0;       // NPlanes, as the header says, once it was read
+    std::uint8_t channels = 0;     // 3 (RGB) or 4 (RGBA, for 8 x 4), once the kind was accepted
+    std::uint32_t width = 0;       // Xmax - Xmin + 1, once the header passed its checks
+    std::uint32_t height = 0;      // Ymax - Ymin + 1, once the header passed its checks
+    // width * height * channels bytes, the top row of the picture first (the buffer has a few
+    // spare bytes after them, which the decoder writes over). An 8 x 1 file without its palette
+    // has each channel equal to the colour index (a grey image).
     BulkMemory::Pointer pixels;
 };

@@ -9,6 +9,7 @@
 #include "core/FileBytes.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -107,11 +108,15 @@ void Texture::LoadPCX(const std::string& fullPath) {
                                       bytes.Size(), MaxTextureSide(PcxImage::DefaultMaxSide));
     width = image.width;
     height = image.height;
-    if (image.error != PcxError::None) {
+    if (image.error == PcxError::KindUnsupported) {
+        // The line names what the header says, so that the user can tell which kind it was.
+        Print(PcxImage::Line(image.error),
+              {fullPath, std::to_string(image.bitsPerPixel), std::to_string(image.planes)});
+    } else if (image.error != PcxError::None) {
         Print(PcxImage::Line(image.error), {fullPath});
     }
     if (image.pixels) {
-        format = GL_RGB;
+        format = image.channels == 4 ? GL_RGBA : GL_RGB;
         pixels = image.pixels.release();
     }
 }

@@ -74,8 +74,10 @@
     X(PcxYmaxBelowYmin, "PCX file {} rejected: Ymax is below Ymin in the header\n")                \
     X(PcxTooLarge,                                                                                 \
       "PCX file {} rejected: the image is wider or taller than the largest texture allowed\n")     \
+    X(PcxKindUnsupported,                                                                          \
+      "PCX file {} rejected: BitsPerPixel {} with NPlanes {} is not a kind this engine reads\n")   \
     X(PcxBytesPerLineTooSmall,                                                                     \
-      "PCX file {} rejected: BytesPerLine is 0 or below the image width\n")                        \
+      "PCX file {} rejected: BytesPerLine is too small to hold a row of the image\n")              \
     X(PcxDataTooShort,                                                                             \
       "PCX file {} rejected: the file is too short to hold the image its header describes\n")      \
     X(PcxOutOfMemory, "PCX file {} rejected: there is not enough memory for the image\n")          \

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <optional>
 #include <ostream>
 #include <random>
+#include <sstream>
 
 // Failed checks show the error's number rather than a byte dump.
 void PrintTo(PcxError error, std::ostream* out) {
@@ -26,7 +30,8 @@ std::vector<std::uint8_t> PixelsOf(const PcxImage& image) {
     if (!image.pixels) {
         return {};
     }
-    return {image.pixels.get(), image.pixels.get() + std::size_t{image.width} * image.height * 3};
+    return {image.pixels.get(),
+            image.pixels.get() + std::size_t{image.width} * image.height * image.channels};
 }
 
 // Each index as a grey pixel (no palette).
@@ -95,15 +100,12 @@ TEST(PcxImage, DecodesScanLinesTopRowFirst) {
          PcxHeader({.xmax = 1, .ymax = 0, .bytesPerLine = 2}) + Data({40, 41}) + PcxPalette() +
              Data({1, 2, 3}),
          2, 1, Coloured({40, 41})},
-        {"8 bits in 4 planes: one plane of indices, three bytes per pixel",
-         PcxHeader({.xmax = 1, .ymax = 1, .nPlanes = 4, .bytesPerLine = 2}) + Data({1, 2, 3, 4}) +
-             PcxPalette(),
-         2, 2, Coloured({1, 2, 3, 4})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const PcxImage image = Decode(c.file);
         EXPECT_EQ(image.error, PcxError::None);
+        EXPECT_EQ(image.channels, 3u);
         EXPECT_EQ(image.width, c.width);
         EXPECT_EQ(image.height, c.height);
         EXPECT_EQ(PixelsOf(image), c.pixels);
@@ -177,6 +179,33 @@ TEST(PcxImage, MalformedFilesAreAnsweredWithTheirCheck) {
          PcxError::DataTooShort, false},
         {"Ymax past what the data holds", WithField(good, &Header::ymax, 7000),
          PcxError::DataTooShort, false},
+
+        // The kinds other than 8 x 1: the same checks, counted in bits and planes.
+        {"1 bit: 17 pixels in BytesPerLine 2",
+         PcxHeader({.bitsPerPixel = 1, .xmax = 16, .ymax = 0, .bytesPerLine = 2}) + Data({1, 2, 3}),
+         PcxError::BytesPerLineTooSmall, false},
+        {"4 bits: 5 pixels in BytesPerLine 2",
+         PcxHeader({.bitsPerPixel = 4, .xmax = 4, .ymax = 0, .bytesPerLine = 2}) + Data({1, 2, 3}),
+         PcxError::BytesPerLineTooSmall, false},
+        {"three planes need three times the data of one",
+         PcxHeader({.xmax = 62, .ymax = 0, .nPlanes = 3, .bytesPerLine = 63}) +
+             Data({0xFF, 1, 0xFF, 2}),
+         PcxError::DataTooShort, false},
+        {"1 bit in 4 planes: the planes count too",
+         PcxHeader({.bitsPerPixel = 1, .xmax = 7, .ymax = 31, .nPlanes = 4, .bytesPerLine = 1}) +
+             Data({0xFF, 1}),
+         PcxError::DataTooShort, false},
+        {"truecolour ends inside the last plane",
+         PcxHeader({.xmax = 1, .ymax = 0, .nPlanes = 3, .bytesPerLine = 2}) + Data({1, 2, 3, 4, 5}),
+         PcxError::ScanLinesTruncated, false},
+        {"16 colours in planes end between a run's count and its value",
+         PcxHeader({.bitsPerPixel = 1, .xmax = 7, .ymax = 0, .nPlanes = 4, .bytesPerLine = 1}) +
+             Data({1, 2, 3, 0xC1}),
+         PcxError::ScanLinesTruncated, false},
+        {"monochrome ends inside its second line",
+         PcxHeader({.bitsPerPixel = 1, .xmax = 7, .ymax = 1, .bytesPerLine = 1}) +
+             Data({0xC1, 0x55}),
+         PcxError::ScanLinesTruncated, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -190,18 +219,226 @@ TEST(PcxImage, MalformedFilesAreAnsweredWithTheirCheck) {
     EXPECT_EQ(PixelsOf(Decode(good)), Coloured({1, 2, 3, 4, 5, 5, 5, 5}));
 }
 
-TEST(PcxImage, FieldsOtherThanTheExtentAndBytesPerLineAreIgnored) {
+// Bytes as they lie in a pixel buffer, three or four to a pixel.
+std::vector<std::uint8_t> Samples(std::initializer_list<std::uint8_t> bytes) {
+    return bytes;
+}
+
+// The 16-colour palette in the header: entry i is (10i + 1, 10i + 2, 10i + 3).
+PcxFormat::Header WithHeaderPalette(PcxFormat::Header header) {
+    for (std::size_t i = 0; i < 48; ++i) {
+        header.palette16[i] = static_cast<std::uint8_t>(10 * (i / 3) + i % 3 + 1);
+    }
+    return header;
+}
+
+// Each index through WithHeaderPalette's colours.
+std::vector<std::uint8_t> FromHeader(const std::vector<std::uint8_t>& indices) {
+    std::vector<std::uint8_t> rgb;
+    for (const std::uint8_t index : indices) {
+        for (int channel = 1; channel <= 3; ++channel) {
+            rgb.push_back(static_cast<std::uint8_t>(10 * index + channel));
+        }
+    }
+    return rgb;
+}
+
+TEST(PcxImage, ReadsEveryKindFromItsPlanes) {
+    struct Case {
+        const char* name;
+        std::string file;
+        std::uint8_t channels;
+        std::uint32_t width;
+        std::uint32_t height;
+        std::vector<std::uint8_t> pixels;
+    };
+    PcxFormat::Header alike{.bitsPerPixel = 1, .xmax = 1, .ymax = 1, .bytesPerLine = 1};
+    std::fill_n(alike.palette16, 6, 9); // entries 0 and 1 both (9, 9, 9); the rest differ
+    alike.palette16[6] = 200;
+    const std::vector<std::uint8_t> blackAndWhite =
+        Samples({0, 0, 0, 255, 255, 255, 255, 255, 255, 0, 0, 0});
+    const Case cases[] = {
+        {"8 x 3: the red, green and blue planes of each line; the padding dropped",
+         PcxHeader({.xmax = 2, .ymax = 1, .nPlanes = 3, .bytesPerLine = 4}) +
+             Data({10, 11, 12, 99, 20, 21, 22, 99, 30, 31, 32, 99, //
+                   40, 41, 42, 98, 50, 51, 52, 98, 60, 61, 62, 98}),
+         3, 3, 2,
+         Samples({10, 20, 30, 11, 21, 31, 12, 22, 32, 40, 50, 60, 41, 51, 61, 42, 52, 62})},
+        {"8 x 3: runs cross from plane to plane and from line to line",
+         PcxHeader({.xmax = 1, .ymax = 1, .nPlanes = 3, .bytesPerLine = 2}) +
+             Data({0xC3, 7, 8, 0xC4, 9, 1, 2, 3, 4}),
+         3, 2, 2, Samples({7, 7, 9, 7, 8, 9, 9, 1, 3, 9, 2, 4})},
+        {"8 x 4: the fourth plane is alpha",
+         PcxHeader({.xmax = 1, .ymax = 0, .nPlanes = 4, .bytesPerLine = 2}) +
+             Data({1, 2, 3, 4, 5, 6, 0xC1, 0xFF, 0}),
+         4, 2, 1, Samples({1, 3, 5, 255, 2, 4, 6, 0})},
+        {"1 x 1: from the high bit down through header entries 0 and 1; 11 of 16 bits used",
+         PcxHeader(
+             WithHeaderPalette({.bitsPerPixel = 1, .xmax = 10, .ymax = 1, .bytesPerLine = 2})) +
+             Data({0xA5, 0x40, 0xC2, 0x0F}),
+         3, 11, 2, FromHeader({1, 0, 1, 0, 0, 1, 0, 1, 0, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0, 0, 0})},
+        {"1 x 1 with a header palette left zero: a set bit is white",
+         PcxHeader({.bitsPerPixel = 1, .xmax = 1, .ymax = 1, .bytesPerLine = 1}) +
+             Data({0x40, 0x80}),
+         3, 2, 2, blackAndWhite},
+        {"1 x 1 whose two header colours are the same: a set bit is white",
+         PcxHeader(alike) + Data({0x40, 0x80}), 3, 2, 2, blackAndWhite},
+        {"2 x 1: four pixels to a byte through header entries 0 to 3",
+         PcxHeader(
+             WithHeaderPalette({.bitsPerPixel = 2, .xmax = 4, .ymax = 0, .bytesPerLine = 2})) +
+             Data({0x1B, 0x80}),
+         3, 5, 1, FromHeader({0, 1, 2, 3, 2})},
+        {"4 x 1: two pixels to a byte through header entries 0 to 15",
+         PcxHeader(
+             WithHeaderPalette({.bitsPerPixel = 4, .xmax = 2, .ymax = 0, .bytesPerLine = 2})) +
+             Data({0x1E, 0xC1, 0xF0}),
+         3, 3, 1, FromHeader({1, 14, 15})},
+        {"1 x 4: plane 0 gives the lowest bit; a run crosses planes and lines",
+         PcxHeader(WithHeaderPalette(
+             {.bitsPerPixel = 1, .xmax = 2, .ymax = 1, .nPlanes = 4, .bytesPerLine = 1})) +
+             Data({0xA0, 0x60, 0xC4, 0xE0, 0xC2, 0x00}),
+         3, 3, 2, FromHeader({13, 14, 15, 3, 3, 3})},
+        {"4 x 1 with a header palette left zero: its colours as written, black",
+         PcxHeader({.bitsPerPixel = 4, .xmax = 1, .ymax = 0, .bytesPerLine = 1}) + Data({0x12}), 3,
+         2, 1, Samples({0, 0, 0, 0, 0, 0})},
+        {"8 x 3: nothing after the scan lines is read, not even a cut palette",
+         PcxHeader({.xmax = 0, .ymax = 0, .nPlanes = 3, .bytesPerLine = 1}) + Data({1, 2, 3}) +
+             PcxPalette().substr(0, 100),
+         3, 1, 1, Samples({1, 2, 3})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PcxImage image = Decode(c.file);
+        EXPECT_EQ(image.error, PcxError::None);
+        EXPECT_EQ(image.channels, c.channels);
+        EXPECT_EQ(image.width, c.width);
+        EXPECT_EQ(image.height, c.height);
+        EXPECT_EQ(PixelsOf(image), c.pixels);
+    }
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in) << path;
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A binary PPM (P6) or PAM (P7) of 8-bit samples, as netpbm and ImageMagick write them.
+struct Picture {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t channels = 0;
+    std::vector<std::uint8_t> pixels;
+};
+
+Picture ReadPicture(const std::filesystem::path& path) {
+    std::istringstream in(ReadFile(path));
+    Picture picture;
+    std::string magic;
+    std::uint32_t maxValue = 0;
+    in >> magic;
+    if (magic == "P6") {
+        in >> picture.width >> picture.height >> maxValue;
+        picture.channels = 3;
+    } else if (magic == "P7") {
+        for (std::string field; in >> field && field != "ENDHDR";) {
+            if (field == "WIDTH") {
+                in >> picture.width;
+            } else if (field == "HEIGHT") {
+                in >> picture.height;
+            } else if (field == "DEPTH") {
+                in >> picture.channels;
+            } else if (field == "MAXVAL") {
+                in >> maxValue;
+            } else {
+                in >> field; // TUPLTYPE's value
+            }
+        }
+    }
+    in.get(); // the one white-space byte before the samples
+    EXPECT_EQ(maxValue, 255u) << path;
+    picture.pixels.resize(std::size_t{picture.width} * picture.height * picture.channels);
+    in.read(reinterpret_cast<char*>(picture.pixels.data()),
+            static_cast<std::streamsize>(picture.pixels.size()));
+    EXPECT_TRUE(in && in.peek() == EOF) << path << " is not the size its header gives";
+    return picture;
+}
+
+// Files that netpbm and ImageMagick wrote, each beside the picture the two read from it (where
+// they differ, the one this decoder follows); tests/data/pcx/README.md says how they were made.
+TEST(PcxImage, ReadsOtherWritersFiles) {
+    const std::filesystem::path folder = std::filesystem::path(TEST_DATA_DIR) / "pcx";
+    struct Case {
+        const char* file;
+        const char* picture; // null: a kind this decoder refuses
+    };
+    const Case cases[] = {
+        {"truecolour-8x3-netpbm.pcx", "truecolour-8x3-netpbm.ppm"},
+        {"rgba-8x4-imagemagick.pcx", "rgba-8x4-imagemagick.pam"},
+        {"indexed-8x1-netpbm.pcx", "indexed-8x1-netpbm.ppm"},
+        {"indexed-8x1-imagemagick.pcx", "indexed-8x1-imagemagick.ppm"},
+        {"sixteen-1x4-netpbm.pcx", "sixteen-1x4-netpbm.ppm"},
+        {"sixteen-4x1-netpbm.pcx", "sixteen-4x1-netpbm.ppm"},
+        {"four-2x1-netpbm.pcx", "four-2x1-netpbm.ppm"},
+        {"two-1x1-netpbm.pcx", "two-1x1-netpbm.ppm"},
+        {"four-1x2-netpbm.pcx", nullptr},
+        {"eight-1x3-netpbm.pcx", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const PcxImage image = Decode(ReadFile(folder / c.file));
+        if (c.picture == nullptr) {
+            EXPECT_EQ(image.error, PcxError::KindUnsupported);
+            EXPECT_FALSE(image.pixels);
+            continue;
+        }
+        const Picture expected = ReadPicture(folder / c.picture);
+        ASSERT_FALSE(expected.pixels.empty());
+        EXPECT_EQ(image.error, PcxError::None);
+        EXPECT_EQ(image.width, expected.width);
+        EXPECT_EQ(image.height, expected.height);
+        EXPECT_EQ(image.channels, expected.channels);
+        EXPECT_EQ(PixelsOf(image), expected.pixels);
+    }
+}
+
+TEST(PcxImage, EveryOtherKindIsRefusedBeforeTheDataIsMeasured) {
+    // A header claiming the largest picture over four bytes: the kind check answers before the
+    // check of what the data can hold, and so before anything is allocated.
+    std::string file =
+        PcxHeader({.xmax = 16383, .ymax = 16383, .bytesPerLine = 16384}) + Data({0xFF, 1, 0xFF, 2});
+    int read = 0;
+    for (int bits = 0; bits < 256; ++bits) {
+        for (int planes = 0; planes < 256; ++planes) {
+            file[offsetof(PcxFormat::Header, bitsPerPixel)] = static_cast<char>(bits);
+            file[offsetof(PcxFormat::Header, nPlanes)] = static_cast<char>(planes);
+            const PcxImage image = Decode(file);
+            const bool readable = (bits == 8 && (planes == 1 || planes == 3 || planes == 4)) ||
+                                  (planes == 1 && (bits == 1 || bits == 2 || bits == 4)) ||
+                                  (bits == 1 && planes == 4);
+            read += readable ? 1 : 0;
+            ASSERT_EQ(image.error, readable ? PcxError::DataTooShort : PcxError::KindUnsupported)
+                << bits << " bits in " << planes << " planes";
+            ASSERT_FALSE(image.pixels);
+            // The loader's line names what the header says.
+            ASSERT_EQ(image.bitsPerPixel, bits);
+            ASSERT_EQ(image.planes, planes);
+        }
+    }
+    EXPECT_EQ(read, 7);
+}
+
+// For the 256-colour kind; the header palette is ignored too, since the palette at the end is used.
+TEST(PcxImage, FieldsOtherThanTheKindExtentAndBytesPerLineAreIgnored) {
     const PcxFormat::Header plain{.xmin = 2, .ymin = 7, .xmax = 5, .ymax = 8, .bytesPerLine = 4};
     PcxFormat::Header odd = plain;
     odd.manufacturer = 0;
     odd.version = 0;
     odd.encoding = 0;
-    odd.bitsPerPixel = 1;
     odd.horizontalResolution = 0xFFFF;
     odd.verticalResolution = 0xFFFF;
     std::fill(std::begin(odd.palette16), std::end(odd.palette16), 0xAB);
     odd.reserved = 0xFF;
-    odd.nPlanes = 3;
     odd.paletteType = 2;
     odd.horizontalScreenSize = 0xFFFF;
     odd.verticalScreenSize = 0xFFFF;
@@ -228,7 +465,7 @@ TEST(PcxImage, LimitsAreTheCallersAndExactAtTheEdge) {
 
 TEST(PcxImage, EveryErrorHasItsOwnLineNamingTheFile) {
     const std::string file = "/game/Content/models/hero/skin.pcx";
-    const std::string_view arguments[] = {file};
+    const std::string_view arguments[] = {file, "1", "2"};
     std::vector<std::string> seen;
     for (auto error = static_cast<int>(PcxError::HeaderTruncated);
          error <= static_cast<int>(PcxError::PaletteTruncated); ++error) {
@@ -244,52 +481,80 @@ TEST(PcxImage, EveryErrorHasItsOwnLineNamingTheFile) {
     }
 }
 
-// The decoder as plainly as it can be written: one encoded byte at a time into colour indices,
-// then the palette found right after the scan lines. No image when the data ends in the scan lines.
+// The decoder as plainly as it can be written, for every kind: one encoded byte at a time into
+// scan lines of NPlanes * BytesPerLine bytes, then each sample picked out by one formula whatever
+// the kind, the palette found right after the scan lines (8 x 1) or taken from the header (the
+// 2- to 16-colour kinds). No image when the data ends in the scan lines.
 std::optional<std::vector<std::uint8_t>> NaiveDecode(const std::string& file) {
     const auto byte = [&file](std::size_t at) { return static_cast<std::uint8_t>(file[at]); };
     const PcxFormat::Header header = PcxFormat::ReadHeader(file).value();
     const std::uint32_t width = header.xmax - header.xmin + 1;
     const std::uint32_t height = header.ymax - header.ymin + 1;
-    const std::uint32_t bytesPerLine = header.bytesPerLine;
-    std::vector<std::uint8_t> indices(std::size_t{width} * height);
+    const std::uint32_t bits = header.bitsPerPixel;
+    const std::uint32_t planes = header.nPlanes;
+    const std::size_t bytesPerLine = header.bytesPerLine;
+    const std::size_t lineBytes = planes * bytesPerLine;
+    std::vector<std::uint8_t> decoded;
     std::size_t position = PcxFormat::HeaderSize;
     std::uint32_t count = 0;
     std::uint8_t value = 0;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        for (std::uint32_t x = 0; x < bytesPerLine; ++x) {
-            while (count == 0) {
+    while (decoded.size() < lineBytes * height) {
+        while (count == 0) {
+            if (position >= file.size()) {
+                return std::nullopt;
+            }
+            const std::uint8_t code = byte(position++);
+            if (code >= 0xC0) {
                 if (position >= file.size()) {
                     return std::nullopt;
                 }
-                const std::uint8_t code = byte(position++);
-                if (code >= 0xC0) {
-                    if (position >= file.size()) {
-                        return std::nullopt;
-                    }
-                    count = code & 0x3F;
-                    value = byte(position++);
-                } else {
-                    count = 1;
-                    value = code;
-                }
-            }
-            --count;
-            if (x < width) {
-                indices[std::size_t{y} * width + x] = value;
+                count = code & 0x3F;
+                value = byte(position++);
+            } else {
+                count = 1;
+                value = code;
             }
         }
+        --count;
+        decoded.push_back(value);
     }
-    std::vector<std::uint8_t> rgb;
+    // Sample x of plane p of line y: `bits` bits, counted from the high bit of the first byte.
+    const auto sample = [&](std::uint32_t y, std::uint32_t p, std::uint32_t x) {
+        const std::size_t bit = std::size_t{x} * bits;
+        const std::uint8_t at = decoded[y * lineBytes + p * bytesPerLine + bit / 8];
+        return static_cast<std::uint8_t>((at >> (8 - bits - bit % 8)) & ((1u << bits) - 1));
+    };
     const bool hasPalette = position < file.size() && byte(position) == PcxFormat::PaletteMarker &&
                             file.size() - position - 1 >= PcxFormat::PaletteSize;
-    for (const std::uint8_t index : indices) {
-        for (int channel = 0; channel < 3; ++channel) {
-            rgb.push_back(hasPalette ? byte(position + 1 + 3 * std::size_t{index} + channel)
-                                     : index);
+    const bool unsetMonochrome =
+        bits == 1 && planes == 1 &&
+        std::equal(header.palette16, header.palette16 + 3, header.palette16 + 3);
+    std::vector<std::uint8_t> pixels;
+    for (std::uint32_t y = 0; y < height; ++y) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            if (bits == 8 && planes > 1) {
+                for (std::uint32_t p = 0; p < planes; ++p) {
+                    pixels.push_back(sample(y, p, x));
+                }
+                continue;
+            }
+            std::uint32_t index = 0;
+            for (std::uint32_t p = 0; p < planes; ++p) {
+                index |= std::uint32_t{sample(y, p, x)} << (p * bits);
+            }
+            for (std::size_t channel = 0; channel < 3; ++channel) {
+                if (bits == 8) {
+                    pixels.push_back(hasPalette ? byte(position + 1 + 3 * index + channel)
+                                                : static_cast<std::uint8_t>(index));
+                } else if (unsetMonochrome) {
+                    pixels.push_back(index == 1 ? 255 : 0);
+                } else {
+                    pixels.push_back(header.palette16[3 * index + channel]);
+                }
+            }
         }
     }
-    return rgb;
+    return pixels;
 }
 
 TEST(PcxImage, MatchesANaiveDecoderOnRandomFiles) {
@@ -300,16 +565,28 @@ TEST(PcxImage, MatchesANaiveDecoderOnRandomFiles) {
     int decoded = 0;
     int truncated = 0;
     for (int round = 0; round < 3000; ++round) {
+        // Half of the files of the 256-colour kind, the rest of the other kinds.
+        constexpr std::uint8_t OtherKinds[][2] = {{8, 3}, {8, 4}, {1, 1}, {2, 1}, {4, 1}, {1, 4}};
+        const std::uint8_t* kind = below(2) == 0 ? OtherKinds[below(6)] : nullptr;
+        PcxFormat::Header header{.bitsPerPixel = kind != nullptr ? kind[0] : std::uint8_t{8},
+                                 .nPlanes = kind != nullptr ? kind[1] : std::uint8_t{1}};
         const std::uint16_t width = static_cast<std::uint16_t>(1 + below(40));
         const std::uint16_t height = static_cast<std::uint16_t>(1 + below(12));
-        const auto bytesPerLine = static_cast<std::uint16_t>(width + below(4));
         const auto xmin = static_cast<std::uint16_t>(below(3));
-        std::string file = PcxHeader({.xmin = xmin,
-                                      .xmax = static_cast<std::uint16_t>(xmin + width - 1),
-                                      .ymax = static_cast<std::uint16_t>(height - 1),
-                                      .bytesPerLine = bytesPerLine});
+        header.xmin = xmin;
+        header.xmax = static_cast<std::uint16_t>(xmin + width - 1);
+        header.ymax = static_cast<std::uint16_t>(height - 1);
+        header.bytesPerLine =
+            static_cast<std::uint16_t>((width * header.bitsPerPixel + 7) / 8 + below(4));
+        for (std::uint8_t& entry : header.palette16) {
+            entry = static_cast<std::uint8_t>(below(256));
+        }
+        if (below(4) == 0) { // now and then the first two colours alike, as an unset palette
+            std::copy_n(header.palette16, 3, header.palette16 + 3);
+        }
+        std::string file = PcxHeader(header);
         // Codes until the scan lines are covered (runs may overshoot), sometimes a few short.
-        const std::size_t needed = std::size_t{bytesPerLine} * height;
+        const std::size_t needed = std::size_t{header.bytesPerLine} * header.nPlanes * height;
         std::size_t produced = 0;
         const bool cutShort = below(10) == 0;
         while (produced < needed) {
@@ -358,7 +635,11 @@ TEST(PcxImage, MatchesANaiveDecoderOnRandomFiles) {
             ++truncated;
             continue;
         }
-        ASSERT_TRUE(image.error == PcxError::None || image.error == PcxError::PaletteTruncated);
+        if (kind != nullptr) {
+            ASSERT_EQ(image.error, PcxError::None); // nothing after the scan lines is read
+        } else {
+            ASSERT_TRUE(image.error == PcxError::None || image.error == PcxError::PaletteTruncated);
+        }
         ASSERT_EQ(PixelsOf(image), *expected);
         ++decoded;
     }

@@ -147,9 +147,15 @@ TEST_F(TextureGlTest, TexturesWithoutAnImageStillGetANameAndTheirPath) {
                   PcxHeader({.xmax = 3, .ymax = 1, .bytesPerLine = 4}) + std::string(3, '\x01'));
     content.Write("bad/upside-down.pcx",
                   PcxHeader({.ymin = 5, .xmax = 1, .ymax = 4, .bytesPerLine = 2}));
+    // Eight colours in three planes of one bit: a kind the decoder refuses.
+    content.Write(
+        "bad/three-planes.pcx",
+        PcxHeader({.bitsPerPixel = 1, .xmax = 7, .ymax = 0, .nPlanes = 3, .bytesPerLine = 1}) +
+            std::string("\x01\x02\x03", 3));
     struct Case {
         const char* assetPath;
         std::vector<ConsoleLine> printed; // each given the full path, where it takes one
+        std::vector<std::string> shownAfterThePath = {};
     };
     const Case cases[] = {
         {"bad/missing.png", {ConsoleLine::PngFileUnreadable}},
@@ -158,6 +164,7 @@ TEST_F(TextureGlTest, TexturesWithoutAnImageStillGetANameAndTheirPath) {
         {"bad/grey.png", {ConsoleLine::PngUnknownFormat}},
         {"bad/short.pcx", {ConsoleLine::PcxScanLinesTruncated}},
         {"bad/upside-down.pcx", {ConsoleLine::PcxYmaxBelowYmin}},
+        {"bad/three-planes.pcx", {ConsoleLine::PcxKindUnsupported}, {"1", "3"}},
         {"bad/anything.tga", {}},
     };
     glGetError(); // start from a clean error flag
@@ -170,6 +177,9 @@ TEST_F(TextureGlTest, TexturesWithoutAnImageStillGetANameAndTheirPath) {
             expected.push_back({line, {}});
             if (line != ConsoleLine::PngUnknownFormat) {
                 expected.back().arguments = {FullPath(c.assetPath)};
+                expected.back().arguments.insert(expected.back().arguments.end(),
+                                                 c.shownAfterThePath.begin(),
+                                                 c.shownAfterThePath.end());
             }
         }
         EXPECT_EQ(printed, expected);
@@ -195,6 +205,12 @@ TEST_F(TextureGlTest, UploadsReadBackInTheirFormatAndRowOrder) {
     content.Write("skins/hero.pcx", PcxHeader({.xmax = 2, .ymax = 1, .bytesPerLine = 4}) +
                                         std::string("\x01\x02\x03\x09\x04\x05\x06\x09", 8) +
                                         PcxPalette());
+    // 3 x 2 in four planes of BytesPerLine 3: red, green, blue, alpha.
+    content.Write("skins/glass.pcx",
+                  PcxHeader({.xmax = 2, .ymax = 1, .nPlanes = 4, .bytesPerLine = 3}) +
+                      std::string("\x01\x02\x03\x11\x12\x13\x21\x22\x23\x00\x40\x80"
+                                  "\x04\x05\x06\x14\x15\x16\x24\x25\x26\x10\x20\x30",
+                                  24));
     struct Case {
         const char* assetPath;
         GLenum format;
@@ -216,6 +232,10 @@ TEST_F(TextureGlTest, UploadsReadBackInTheirFormatAndRowOrder) {
          3,
          2,
          {1, 254, 0, 2, 253, 1, 3, 252, 1, 4, 251, 2, 5, 250, 2, 6, 249, 3}},
+        // 8 bits in four planes: RGBA, the top row first.
+        {"skins/glass.pcx", GL_RGBA, 3, 2, {1, 0x11, 0x21, 0x00, 2, 0x12, 0x22, 0x40,
+                                            3, 0x13, 0x23, 0x80, 4, 0x14, 0x24, 0x10,
+                                            5, 0x15, 0x25, 0x20, 6, 0x16, 0x26, 0x30}},
     };
     glGetError();
     for (const Case& c : cases) {

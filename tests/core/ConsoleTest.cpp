@@ -122,9 +122,13 @@ const Case Cases[] = {
      {Path},
      "PCX file " + Path +
          " rejected: the image is wider or taller than the largest texture allowed\n"},
+    {ConsoleLine::PcxKindUnsupported,
+     {Path, "1", "2"},
+     "PCX file " + Path +
+         " rejected: BitsPerPixel 1 with NPlanes 2 is not a kind this engine reads\n"},
     {ConsoleLine::PcxBytesPerLineTooSmall,
      {Path},
-     "PCX file " + Path + " rejected: BytesPerLine is 0 or below the image width\n"},
+     "PCX file " + Path + " rejected: BytesPerLine is too small to hold a row of the image\n"},
     {ConsoleLine::PcxDataTooShort,
      {Path},
      "PCX file " + Path +
