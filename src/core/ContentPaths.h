@@ -4,9 +4,12 @@
 // "models/level/0.obj" into a file path. The working directory plays no part.
 
 #include <string>
+#include <string_view>
 
 class ContentPaths {
 public:
+    // Where the executable's path is cut and Content is joined: at backslashes on Windows
+    // ("X:\game\demo.exe" gives "X:\game", "X:\demo.exe" gives "X:"), at '/' elsewhere.
 #if defined(_WIN32)
     static constexpr char Separator = '\\';
 #else
@@ -27,3 +30,8 @@ public:
 
 // The running executable's full path as the platform reports it, as a narrow string.
 std::string ExecutablePath();
+
+// How Windows' UTF-16 executable path becomes a narrow string: each code unit keeps only its low
+// byte, with no code page or UTF-8 conversion. U+0000 to U+00FF survive; any other character turns
+// into an unrelated byte, so a path through such a directory names one that does not exist.
+std::string NarrowCodeUnits(std::u16string_view wide);

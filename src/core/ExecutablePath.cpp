@@ -2,6 +2,15 @@
 
 #include "core/ContentPaths.h"
 
+std::string NarrowCodeUnits(std::u16string_view wide) {
+    std::string narrow;
+    narrow.reserve(wide.size());
+    for (const char16_t unit : wide) {
+        narrow += static_cast<char>(unit & 0xFF);
+    }
+    return narrow;
+}
+
 #if defined(_WIN32)
 
 #define WIN32_LEAN_AND_MEAN
@@ -10,13 +19,13 @@
 std::string ExecutablePath() {
     wchar_t wide[MAX_PATH] = {};
     GetModuleFileNameW(GetModuleHandleW(nullptr), wide, MAX_PATH);
-    // Each UTF-16 code unit keeps only its low byte: characters beyond U+00FF do not survive, and
-    // paths through such directories then fail to open in the loaders.
-    std::string narrow;
-    for (const wchar_t* c = wide; *c != L'\0'; ++c) {
-        narrow += static_cast<char>(*c & 0xFF);
+    // A longer path comes back cut to the buffer; older systems then leave out the closing NUL, so
+    // the text is taken up to the first NUL or the buffer's end, whichever comes first.
+    std::u16string units;
+    for (std::size_t i = 0; i < MAX_PATH && wide[i] != L'\0'; ++i) {
+        units += static_cast<char16_t>(wide[i]);
     }
-    return narrow;
+    return NarrowCodeUnits(units);
 }
 
 #elif defined(__EMSCRIPTEN__)

@@ -4,24 +4,54 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 
 namespace {
 
+struct DirectoryCase {
+    std::string executable;
+    std::string directory;
+};
+
+struct FullPathCase {
+    std::string assetPath;
+    std::string fullPath;
+};
+
+#if defined(_WIN32)
+const DirectoryCase DirectoryCases[] = {
+    {"X:\\game\\bin\\demo.exe", "X:\\game\\bin"},
+    {"X:\\demo.exe", "X:"},   // in a drive's root: full paths then begin with "X:" and "\Content\"
+    {"demo.exe", "demo.exe"}, // no separator: the whole path, as the rule says
+    {"X:\\a.b\\c/d\\demo.exe", "X:\\a.b\\c/d"}, // only the backslash separates
+    {"", ""},
+};
+const std::string FullPathBase = "X:\\game\\bin";
+const FullPathCase FullPathCases[] = {
+    {"models/level/0.obj", "X:\\game\\bin\\Content\\models/level/0.obj"},
+    {"", "X:\\game\\bin\\Content\\"},
+    {"../x//y", "X:\\game\\bin\\Content\\../x//y"},
+};
+#else
+const DirectoryCase DirectoryCases[] = {
+    {"/opt/game/bin/dont-crash", "/opt/game/bin"},
+    {"/dont-crash", ""},          // in the root: full paths then begin with "/Content/"
+    {"dont-crash", "dont-crash"}, // no separator: the whole path, as the rule says
+    {"/a.b/c/dont-crash", "/a.b/c"},
+    {"", ""},
+};
+const std::string FullPathBase = "/opt/game";
+const FullPathCase FullPathCases[] = {
+    {"models/level/0.obj", "/opt/game/Content/models/level/0.obj"},
+    {"", "/opt/game/Content/"},
+    {"../x//y", "/opt/game/Content/../x//y"},
+};
+#endif
+
 TEST(ContentPaths, DirectoryOfCutsAtTheLastSeparator) {
-    struct Case {
-        std::string executable;
-        std::string directory;
-    };
-    const Case cases[] = {
-        {"/opt/game/bin/dont-crash", "/opt/game/bin"},
-        {"/dont-crash", ""},          // in the root: full paths then begin with "/Content/"
-        {"dont-crash", "dont-crash"}, // no separator: the whole path, as the rule says
-        {"/a.b/c/dont-crash", "/a.b/c"},
-        {"", ""},
-    };
-    for (const Case& c : cases) {
+    for (const DirectoryCase& c : DirectoryCases) {
         EXPECT_EQ(ContentPaths::DirectoryOf(c.executable), c.directory) << c.executable;
     }
 }
@@ -30,27 +60,51 @@ TEST(ContentPaths, FullPathJoinsWithoutTouchingTheAssetPath) {
     ContentPaths paths;
     // The handle never frees its string (the program's never dies); this one does.
     const std::unique_ptr<std::string> owned(paths.baseDirectory);
-    *paths.baseDirectory = "/opt/game";
-    EXPECT_EQ(paths.FullPath("models/level/0.obj"), "/opt/game/Content/models/level/0.obj");
-    EXPECT_EQ(paths.FullPath(""), "/opt/game/Content/");
-    EXPECT_EQ(paths.FullPath("../x//y"), "/opt/game/Content/../x//y");
+    *paths.baseDirectory = FullPathBase;
+    for (const FullPathCase& c : FullPathCases) {
+        EXPECT_EQ(paths.FullPath(c.assetPath), c.fullPath) << c.assetPath;
+    }
     EXPECT_EQ(paths.FullPath("a"), paths.FullPath("a"));
 }
 
 TEST(ContentPaths, LongDirectoriesSurvive) {
     // Well past the 260 characters some platforms cap executable paths at.
-    const std::string deep = "/" + std::string(300, 'd') + "/" + std::string(300, 'e');
-    EXPECT_EQ(ContentPaths::DirectoryOf(deep + "/dont-crash"), deep);
+    const std::string separator(1, ContentPaths::Separator);
+    const std::string deep = separator + std::string(300, 'd') + separator + std::string(300, 'e');
+    EXPECT_EQ(ContentPaths::DirectoryOf(deep + separator + "dont-crash"), deep);
+}
+
+TEST(ContentPaths, NarrowingKeepsTheLowByteOfEachCodeUnit) {
+    const struct {
+        std::u16string wide;
+        std::string narrow;
+    } cases[] = {
+        {u"C:\\games\\demo.exe", "C:\\games\\demo.exe"},
+        {u"C:\\caf\u00e9", "C:\\caf\xe9"}, // U+00E9 survives as the byte 0xE9
+        {u"C:\\\u4e2d", "C:\\-"},          // U+4E2D loses its high byte: 0x2D is '-'
+        // U+5C5C narrows to 0x5C: a separator appears where a directory's name was.
+        {u"C:\\\u5c5c\\demo.exe", "C:\\\\\\demo.exe"},
+        {u"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(NarrowCodeUnits(c.wide), c.narrow) << c.narrow;
+    }
 }
 
 TEST(ContentPaths, InitFindsThisExecutablesDirectory) {
     ContentPaths paths;
     const std::unique_ptr<std::string> owned(paths.baseDirectory);
     paths.Init();
-    const std::string self = ExecutablePath();
-    ASSERT_FALSE(self.empty());
-    EXPECT_EQ(self.substr(self.rfind('/') + 1), "unit_tests");
-    EXPECT_EQ(*paths.baseDirectory + "/unit_tests", self);
+    // The build's own idea of where it put this binary, in the build machine's spelling: under
+    // Wine that is a Unix path, which Wine maps to the Windows path the executable sees.
+    const std::filesystem::path built(UNIT_TESTS_FILE);
+    const std::string& base = *paths.baseDirectory;
+    ASSERT_FALSE(base.empty());
+    EXPECT_NE(base.back(), ContentPaths::Separator);
+    EXPECT_TRUE(std::filesystem::equivalent(base, built.parent_path())) << base;
+    const std::string self = base + ContentPaths::Separator + built.filename().string();
+    EXPECT_TRUE(std::filesystem::equivalent(self, built)) << self;
+    EXPECT_EQ(ExecutablePath(), self);
 }
 
 TEST(FrameDelta, SubtractsInDoubleAndRoundsOnce) {
