@@ -32,7 +32,7 @@ Engine& TheEngine() {
 }
 
 std::string FullPath(const ScopedContentDirectory& content, const std::string& assetPath) {
-    return content.root.string() + "/Content/" + assetPath;
+    return (content.root / "Content" / assetPath).string();
 }
 
 GLint Integer(GLenum name) {
@@ -120,7 +120,13 @@ TEST_F(ModelCacheGl, SamePathGivesOneModelAndOneRead) {
 TEST_F(ModelCacheGl, ExtensionIgnoresCaseButPathsCompareExactly) {
     const ScopedContentDirectory content;
     content.Write("models/case/0.obj", Triangle);
+#if defined(_WIN32)
+    // File names ignore case here: "0.OBJ" opens the same file, read again for its own entry.
+    const int upperVertices = 3;
+#else
     content.Write("models/case/0.OBJ", Triangle + "f 3/3/3 2/2/2 1/1/1\n");
+    const int upperVertices = 6;
+#endif
     ModelCache& cache = TheEngine().modelCache;
 
     Model* lower = cache.Get("models/case/0.obj");
@@ -129,7 +135,7 @@ TEST_F(ModelCacheGl, ExtensionIgnoresCaseButPathsCompareExactly) {
     EXPECT_EQ(lower->FrameCount("none"), 1u);
     EXPECT_EQ(upper->FrameCount("none"), 1u);
     EXPECT_EQ(lower->vertexCount, 3);
-    EXPECT_EQ(upper->vertexCount, 6);
+    EXPECT_EQ(upper->vertexCount, upperVertices);
     EXPECT_EQ(upper->path, "models/case/0.OBJ");
 }
 

@@ -1,6 +1,7 @@
 #include "assets/Texture.h"
 #include "assets/TextureCache.h"
 
+#include "core/ContentPaths.h"
 #include "core/Engine.h"
 #include "core/EngineHolder.h"
 #include "fixtures/PcxFixtures.h"
@@ -82,9 +83,15 @@ TEST_F(TextureGlTest, SamePathGivesSameTextureAndDecodesOnce) {
 
 TEST_F(TextureGlTest, CaseAndSlashDifferencesAreSeparateEntries) {
     content.Write("tex/a.png", RgbPng());
+#if defined(_WIN32)
+    // Names ignore case here: "tex/A.png" opens that same file, decoded again for its own entry.
+    const unsigned upperWidth = 3;
+#else
     PngFixture single;
     single.samples = {1, 2, 3};
     content.Write("tex/A.png", EncodePng(single));
+    const unsigned upperWidth = 1;
+#endif
     std::vector<PrintedLine> printed;
     Texture* lower = Get("tex/a.png", printed);
     Texture* upper = Get("tex/A.png", printed);
@@ -95,7 +102,7 @@ TEST_F(TextureGlTest, CaseAndSlashDifferencesAreSeparateEntries) {
     EXPECT_NE(lower, doubledSlash);
     EXPECT_NE(upper, doubledSlash);
     EXPECT_EQ(lower->width, 3u);
-    EXPECT_EQ(upper->width, 1u);
+    EXPECT_EQ(upper->width, upperWidth);
     EXPECT_EQ(doubledSlash->width, 3u); // decoded again from the same file
     EXPECT_NE(lower->id, doubledSlash->id);
 }
@@ -104,13 +111,15 @@ TEST_F(TextureGlTest, UnsupportedTypesAreReportedAndAppendedOnEveryRequest) {
     struct Case {
         const char* baseDirectory;
         const char* assetPath;
-        const char* extension; // as printed after the line's own "."
+        std::string extension; // as printed after the line's own "."
     };
+    const std::string separator(1, ContentPaths::Separator);
     const Case cases[] = {
         {nullptr, "skins/hero.bmp", ".bmp"},
         {nullptr, "skins/hero.PNG", ".PNG"},
         {nullptr, "skins/hero.pngx", ".pngx"},
-        {"/opt/game-1.2", "skins/hero", ".2/Content/skins/hero"},
+        // The extension is cut at the last "." of the full path, the directory's included.
+        {"/opt/game-1.2", "skins/hero", ".2" + separator + "Content" + separator + "skins/hero"},
         {"/opt/game", "skins/hero", ""}, // no "." anywhere
     };
     std::string& base = *EngineHolder::Instance().engine->content.baseDirectory;

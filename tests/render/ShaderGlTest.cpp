@@ -94,7 +94,7 @@ TEST(ShaderCache, MissingSourceGivesAnEmptyProgramThatUseSkips) {
 
     const RecordedConsole console;
     Shader* half = cache.Get("half");
-    const std::string missing = (content.root / "Content/shaders/half.fs").string();
+    const std::string missing = (content.root / "Content" / "shaders/half.fs").string();
     EXPECT_EQ(console.printed,
               (std::vector<PrintedLine>{{ConsoleLine::ShaderSourceUnreadable, {missing, "half"}}}));
     EXPECT_EQ(half->program, 0u);

@@ -13,6 +13,7 @@
 #include "assets/ObjFile.h"
 #include "assets/Texture.h"
 #include "assets/TextureCache.h"
+#include "core/ContentPaths.h"
 #include "core/Engine.h"
 #include "fixtures/Md2Builder.h"
 #include "fixtures/PcxFixtures.h"
@@ -163,6 +164,12 @@ std::vector<Expected> StartUpPrints(std::vector<Expected> loads,
     return all;
 }
 
+// A file's full path as the program spells it: the Content directory, the platform's separator,
+// then the asset path as written (forward slashes and all).
+std::string InContent(const std::string& assetPath) {
+    return "{content}" + std::string(1, ContentPaths::Separator) + assetPath;
+}
+
 Expected WithPath(ConsoleLine line) {
     return {line, {"{path}"}};
 }
@@ -244,7 +251,7 @@ void AddModelAndTextureCases(std::vector<Case>& cases) {
 void AddShaderCases(std::vector<Case>& cases) {
     const auto unreadable = [](const std::string& stage, const std::string& program) {
         return Expected{ConsoleLine::ShaderSourceUnreadable,
-                        {"{content}/shaders/" + program + stage, program}};
+                        {InContent("shaders/" + program + stage), program}};
     };
     const auto add = [&](const std::string& name, const std::string& asset, Mutation mutate,
                          std::vector<Expected> printed) {
@@ -275,13 +282,13 @@ void AddShaderCases(std::vector<Case>& cases) {
 void AddWholeFolder(std::vector<Case>& cases) {
     const auto unreadable = [](const std::string& program, const std::string& stage) {
         return Expected{ConsoleLine::ShaderSourceUnreadable,
-                        {"{content}/shaders/" + program + stage, program}};
+                        {InContent("shaders/" + program + stage), program}};
     };
     std::vector<Expected> printed = {unreadable("fullbright", ".vs"),
                                      unreadable("fullbright", ".fs"), unreadable("flat", ".vs"),
                                      unreadable("flat", ".fs")};
     for (const auto& [model, skin] : SceneModels) {
-        printed.push_back({ConsoleLine::ModelFileNotFound, {"{content}/" + model}});
+        printed.push_back({ConsoleLine::ModelFileNotFound, {InContent(model)}});
     }
     cases.push_back({"whole Content folder missing", "", Remove(), printed, Outcome::Unusable});
 }
