@@ -11,10 +11,34 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace {
+
+// Empty model and texture caches in the Engine for the life of the object. The Models a test's
+// Level gets would otherwise stay cached under the scene's paths, and a later test asking for one
+// of those paths would be handed them instead of loading its own file.
+class OwnCaches {
+public:
+    OwnCaches() { Swap(); }
+    ~OwnCaches() { Swap(); }
+    OwnCaches(const OwnCaches&) = delete;
+    OwnCaches& operator=(const OwnCaches&) = delete;
+
+private:
+    static void Swap() {
+        // Never freed, and kept reachable, like the Engine's own caches.
+        static ModelCache* const models = new ModelCache();
+        static TextureCache* const textures = new TextureCache();
+        Engine& engine = *EngineHolder::Instance().engine;
+        std::swap(engine.modelCache, *models);
+        std::swap(engine.textureCache, *textures);
+    }
+};
 
 TEST(Level, BuildPlacesTheScene) {
     OpenTestWindow();
+    const OwnCaches caches;
     // No content at all: every model fails to load, and the cache still hands out Models.
     const ScopedContentDirectory content;
     // A Level of its own, never freed like the Engine's, so other tests' scenes are untouched.
