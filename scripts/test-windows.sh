@@ -11,6 +11,14 @@ if [ ! -f "$build/dont-crash.exe" ] || [ ! -f "$build/CTestTestfile.cmake" ]; th
     exit 1
 fi
 
+# Wine's desktop process, started with the first program of the session below, chooses the
+# graphics driver for every window of the session: without a display it chooses none, and no later
+# program can open a window. So the session gets a display of its own for its whole length; the GL
+# tests still run in their own.
+if [ -z "${DISPLAY:-}" ]; then
+    exec "$root/tests/support/with-xvfb.sh" "$0" "$@"
+fi
+
 export WINEPREFIX=$build/wine
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -37,9 +45,10 @@ fi
 # where a cold start costs several.
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
-# The first program of a session starts Wine's own services, which then live as long as the
-# server. Started from a test, they would inherit its output pipe and keep it open, and ctest would
-# wait for the end of that output until its timeout; started here, they hold nothing of ctest's.
+# The first program of a session starts Wine's own services and its desktop process, which then
+# live as long as the server. Started from a test, they would inherit its output pipe and keep it
+# open, and ctest would wait for the end of that output until its timeout; started here, they hold
+# nothing of ctest's.
 "$root/scripts/wine.sh" cmd /c exit </dev/null >/dev/null 2>&1
 
 stage_start=$SECONDS
