@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # A left click on the ground sends the player walking, and the camera follows it: while it walks the
-# whole picture shifts, far more than the idle animation alone changes it. Escape then ends the
-# program with exit code 0.
-# Usage: tests/e2e/click_walks.sh <program>
+# whole picture shifts, far more than the idle animation alone changes it; once the player has
+# arrived the picture settles where the walk took it. Escape then ends the program with exit
+# code 0. Set CLICK_WALKS_KEEP to a file name to keep the screenshot taken before the click.
+# Usage: tests/e2e/click_walks.sh <program> [args...]
+# (any command that runs the program: scripts/test-windows.sh runs the Windows one under Wine)
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../support/program.sh
 source "$(dirname "$0")/../support/program.sh"
@@ -10,7 +12,7 @@ program_need_display "$0" "$@"
 
 run=$(mktemp -d)
 trap 'program_stop "$run"; rm -rf "$run"' EXIT
-program_start "$run" "$1"
+program_start "$run" "$@"
 
 # Pixels that differ between two screenshots by more than a little noise.
 changed() {
@@ -50,5 +52,21 @@ echo "changed pixels: idle $idle, after the click $first, while walking $second"
 [ "$second" -gt "$threshold" ] ||
     program_fail "$run" "the picture did not move while walking ($second pixels)"
 
+# Well after the 1.6 s walk the player stands on node 6 and only its idle animation moves again;
+# the view stays where the walk took it.
+sleep 2
+program_screenshot "$run" "$run/arrived1.png"
+sleep 0.4
+program_screenshot "$run" "$run/arrived2.png"
+resting=$(changed arrived1 arrived2)
+moved=$(changed idle2 arrived1)
+echo "changed pixels: after arriving $resting, arrived against before the click $moved"
+[ "$resting" -le "$threshold" ] ||
+    program_fail "$run" "the picture did not settle after the walk ($resting pixels)"
+[ "$moved" -gt "$threshold" ] ||
+    program_fail "$run" "the view came to rest where it started ($moved pixels)"
+[ -z "${CLICK_WALKS_KEEP:-}" ] || cp "$run/idle1.png" "$CLICK_WALKS_KEEP"
+
 program_quit "$run"
-echo "PASS: a click moved the view while the player walked; exit code 0 after Escape"
+echo "PASS: a click moved the view while the player walked, and it settled where the walk ended;" \
+    "exit code 0 after Escape"

@@ -3,7 +3,8 @@
 # the clear colour, and the player at the centre of the window (the camera looks at it)
 # stands out from the floor around it. Escape then ends the program with exit code 0.
 # Set SCENE_SHOWS_KEEP to a file name to keep the screenshot.
-# Usage: tests/e2e/scene_shows.sh <program>
+# Usage: tests/e2e/scene_shows.sh <program> [args...]
+# (any command that runs the program: scripts/test-windows.sh runs the Windows one under Wine)
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../support/program.sh
 source "$(dirname "$0")/../support/program.sh"
@@ -11,7 +12,7 @@ program_need_display "$0" "$@"
 
 run=$(mktemp -d)
 trap 'program_stop "$run"; rm -rf "$run"' EXIT
-program_start "$run" "$1"
+program_start "$run" "$@"
 shot=$run/shot.png
 
 # Mean colour of a rectangle of the screenshot as "r g b", 0 to 255.

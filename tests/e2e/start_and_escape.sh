@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The program opens one 800x600 window titled "dont crash", prints only the shaders' logs (empty on
 # a good driver: three lines per shader), and an Escape press ends it with exit code 0.
-# Usage: tests/e2e/start_and_escape.sh <program>
+# Usage: tests/e2e/start_and_escape.sh <program> [args...]
+# (any command that runs the program: scripts/test-windows.sh runs the Windows one under Wine)
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../support/program.sh
 source "$(dirname "$0")/../support/program.sh"
@@ -9,7 +10,7 @@ program_need_display "$0" "$@"
 
 run=$(mktemp -d)
 trap 'program_stop "$run"; rm -rf "$run"' EXIT
-program_start "$run" "$1"
+program_start "$run" "$@"
 window=$(program_window "$run")
 
 [ "$(xdotool search --name '^dont crash$' | wc -l)" -eq 1 ] ||
@@ -20,6 +21,6 @@ geometry=$(xwininfo -id "$window" | awk '/Width:/ {w=$2} /Height:/ {h=$2} END {p
 sleep 1
 program_quit "$run"
 
-cmp -s "$run/stdout" <(printf '\n\n\n\n\n\n') ||
+cmp -s <(program_stdout_text "$run") <(printf '\n\n\n\n\n\n') ||
     program_fail "$run" "standard output is not exactly the six shader log lines"
 echo "PASS: window 800x600 'dont crash', exit code 0 after Escape, output only shader logs"

@@ -66,6 +66,14 @@ program_start() {
     program_report "$run" "the command did not start within 5 s: $*"
 }
 
+# program_stdout_text <run>: what the program printed on standard output, with each CR LF turned
+# into LF. A Windows program's standard output is in text mode, which ends every line it prints
+# with CR LF (the platform's convention, which Wine keeps); with this one expected text serves both
+# systems.
+program_stdout_text() {
+    sed -z 's/\r\n/\n/g' "$1/stdout"
+}
+
 # program_running <run>: succeeds while the program has not ended.
 program_running() {
     [ -s "$1/pid" ] && [ ! -e "$1/status" ]
@@ -241,4 +249,27 @@ program_stop() {
 picture_clear_percent() {
     convert "$1" -fuzz 3% -fill white -opaque 'rgb(102,0,178)' -fill black +opaque white \
         -format '%[fx:int(100*mean+0.5)]' info:
+}
+
+# picture_difference <a.png> <b.png> [x0,y0,x1,y1]: how far two screenshots of the same size are
+# apart, as "<pixels that differ at all> <largest difference of any channel, in 8-bit levels>".
+# The rectangle, if given, is painted over in both first (for a part that moves on its own).
+picture_difference() {
+    local a=$1 b=$2 mask=${3:-} difference pixels="" largest=""
+    local masking=()
+    [ -z "$mask" ] || masking=(-fill black -draw "rectangle $mask")
+    difference=$(mktemp --suffix=.png)
+    # Per pixel, the largest of its three channel differences.
+    if convert "$a" "$b" "${masking[@]}" -compose difference -composite -separate \
+        -evaluate-sequence max "$difference" 2>/dev/null; then
+        pixels=$(convert "$difference" -threshold 0 -format '%[fx:int(mean*w*h+0.5)]' info:) ||
+            pixels=""
+        largest=$(convert "$difference" -format '%[fx:int(maxima*255+0.5)]' info:) || largest=""
+    fi
+    rm -f "$difference"
+    if [ -z "$pixels" ] || [ -z "$largest" ]; then
+        echo "FAIL: cannot compare $a with $b" >&2
+        return 1
+    fi
+    echo "$pixels $largest"
 }
