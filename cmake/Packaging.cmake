@@ -1,0 +1,37 @@
+# The release: `cmake --install` lays out one self-contained folder, the program with its Content/
+# beside it (where it looks for it), and CPack packs that folder as
+#   dont-crash-<version>-linux-x86_64.tar.gz     from a Linux build,
+#   dont-crash-<version>-windows-x86_64.zip      from a Windows build (scripts/build-windows.sh).
+# scripts/test-archive.sh unpacks either into an empty folder and runs it there.
+
+install(TARGETS dont-crash RUNTIME DESTINATION .)
+
+# Only the files the program reads: the shader sources and what the content generator writes.
+foreach(file IN LISTS SHADER_OUTPUTS CONTENT_MODEL_OUTPUTS)
+    file(RELATIVE_PATH relative ${CMAKE_BINARY_DIR} ${file})
+    get_filename_component(directory ${relative} DIRECTORY)
+    install(FILES ${file} DESTINATION ${directory})
+endforeach()
+
+if(WIN32)
+    set(DONT_CRASH_PACKAGE_SYSTEM windows)
+    set(CPACK_GENERATOR ZIP)
+else()
+    string(TOLOWER ${CMAKE_SYSTEM_NAME} DONT_CRASH_PACKAGE_SYSTEM)
+    set(CPACK_GENERATOR TGZ)
+endif()
+string(TOLOWER ${CMAKE_SYSTEM_PROCESSOR} DONT_CRASH_PACKAGE_ARCH)
+if(DONT_CRASH_PACKAGE_ARCH STREQUAL "amd64")
+    set(DONT_CRASH_PACKAGE_ARCH x86_64)
+endif()
+
+set(CPACK_PACKAGE_NAME dont-crash)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_FILE_NAME
+    dont-crash-${PROJECT_VERSION}-${DONT_CRASH_PACKAGE_SYSTEM}-${DONT_CRASH_PACKAGE_ARCH})
+# Everything inside one folder of the archive's own name, so that unpacking never scatters files.
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+# The build keeps its debugging symbols; the archive's program does without them.
+set(CPACK_STRIP_FILES ON)
+set(CPACK_SOURCE_GENERATOR "")
+include(CPack)
