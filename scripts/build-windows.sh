@@ -4,9 +4,9 @@
 #   1. Installs the MinGW-w64 cross compiler, Windows zlib and Wine with apt-get (idempotent).
 #   2. Builds GLFW, libpng and GoogleTest for Windows from Debian's source packages, statically,
 #      once per version, into a cache folder; GLM's headers are copied from the build machine.
-#   3. Builds the content generator for the build machine (build-windows/host): the content is
-#      generated here, as the Linux build generates it.
+#   3. Builds the content generator and the program for the build machine (build-windows/host).
 #   4. Cross-builds the engine, its tests and its content into build-windows/.
+#   5. Packs the release archive build-windows/dont-crash-<version>-windows-x86_64.zip.
 #
 # The dependency cache is $XDG_CACHE_HOME/dont-crash/windows-deps (~/.cache/... by default; set
 # DONT_CRASH_WINDOWS_DEPS to move it). It lies outside the work tree so that a removed build folder
@@ -155,18 +155,26 @@ prefixes+=("$glm_prefix")
 flock -u 9
 report "Windows libraries: $((SECONDS - stage_start)) s"
 
-# --- 3. Content generator for the build machine --------------------------------------------------
+# --- 3. The content generator and the program for the build machine ----------------------------
+# The content is generated here, as the Linux build generates it; the Linux program of the same
+# tree draws the picture that scripts/test-windows.sh holds the Windows one against.
 stage_start=$SECONDS
-cmake -S "$root" -B "$build/host" -G Ninja -DDONT_CRASH_TESTS=OFF >/dev/null
-cmake --build "$build/host" --target contentgen -j "$jobs"
-report "host content generator: $((SECONDS - stage_start)) s"
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+cmake -S "$root" -B "$build/host" -G Ninja -DDONT_CRASH_TESTS=OFF -DDONT_CRASH_BENCH=OFF \
+    -DDONT_CRASH_WERROR="$werror" >/dev/null
+cmake --build "$build/host" --target contentgen dont-crash -j "$jobs"
+report "host content generator and program: $((SECONDS - stage_start)) s"
 
 # --- 4. The engine for Windows -------------------------------------------------------------------
 stage_start=$SECONDS
 deps_list=$(IFS=';' && echo "${prefixes[*]}")
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    "-DDONT_CRASH_WINDOWS_DEPS=$deps_list" \
+    "-DDONT_CRASH_WINDOWS_DEPS=$deps_list" -DDONT_CRASH_WERROR="$werror" \
     "-DDONT_CRASH_HOST_CONTENTGEN=$build/host/tools/contentgen" >/dev/null
 cmake --build "$build" -j "$jobs"
 report "cross build: $((SECONDS - stage_start)) s"
-report "done: $build/dont-crash.exe"
+
+# --- 5. The release archive ----------------------------------------------------------------------
+archive=$(cd "$build" && cpack | sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p')
+report "done: $build/dont-crash.exe, and the archive $archive"

@@ -3,6 +3,7 @@
 # build folder (made on first use), no debug output, no offer to install Mono or Gecko. CMake's
 # cross-compiling emulator for the Windows build, so ctest runs the test executables through it.
 # Usage: scripts/wine.sh program.exe [arguments]
+#        scripts/wine.sh --boot    (only makes the prefix, if it is not there yet)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$root/build-windows/wine}
@@ -11,13 +12,19 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
 
 if [ ! -f "$WINEPREFIX/.booted" ]; then
     mkdir -p "$WINEPREFIX"
-    # Two tests started at once must not both create the prefix.
+    # Two programs started at once must not both create the prefix.
     (
         flock 9
         if [ ! -f "$WINEPREFIX/.booted" ]; then
-            wineboot -i
+            started=$SECONDS
+            # Wine 64-bit alone: it says it cannot start the 32-bit half, which is not needed.
+            wineboot -i 2> >(grep -v 'syswow64' >&2)
+            # The prefix is complete once the server that made it has written it out and ended.
+            wineserver -w
             touch "$WINEPREFIX/.booted"
+            echo "wine: prefix $WINEPREFIX made in $((SECONDS - started)) s" >&2
         fi
     ) 9>"$WINEPREFIX/.boot.lock"
 fi
+[ "${1:-}" != --boot ] || exit 0
 exec wine "$@"
