@@ -255,8 +255,14 @@ picture_clear_percent() {
 # apart, as "<pixels that differ at all> <largest difference of any channel, in 8-bit levels>".
 # The rectangle, if given, is painted over in both first (for a part that moves on its own).
 picture_difference() {
-    local a=$1 b=$2 mask=${3:-} difference pixels="" largest=""
+    local a=$1 b=$2 mask=${3:-} difference pixels="" largest="" size_a size_b
     local masking=()
+    size_a=$(identify -format '%wx%h' "$a" 2>/dev/null) || size_a=""
+    size_b=$(identify -format '%wx%h' "$b" 2>/dev/null) || size_b=""
+    if [ -z "$size_a" ] || [ "$size_a" != "$size_b" ]; then
+        echo "FAIL: cannot compare $a (${size_a:-unreadable}) with $b (${size_b:-unreadable})" >&2
+        return 1
+    fi
     [ -z "$mask" ] || masking=(-fill black -draw "rectangle $mask")
     difference=$(mktemp --suffix=.png)
     # Per pixel, the largest of its three channel differences.
