@@ -5,7 +5,8 @@
 #   2. dont-crash.exe end to end, through the same scripts as the Linux program (tests/e2e): the
 #      800x600 window "dont crash" and its exact output, a click that walks the player and a
 #      picture that settles, Escape with exit code 0, bad content with its exact lines; a copy
-#      moved to another folder (with a space in its name) finds its own Content.
+#      moved to another folder (its name with a space and letters from beyond Latin-1) finds its
+#      own Content.
 #   3. The same picture as the Linux program of the same tree (build-windows/host, on the same
 #      generated Content): the scene before the click, and the moved copy's first picture.
 #   4. The release zip unpacked into an empty folder and run there (scripts/test-archive.sh).
@@ -61,7 +62,9 @@ CLICK_WALKS_KEEP=$work/windows.png check "a click walks the player, the picture 
     "$e2e/click_walks.sh" "${wine[@]}" "$build/dont-crash.exe"
 check "bad content" "$e2e/bad_content.sh" "$build/dont-crash.exe"
 
-moved="$work/moved copy"
+# Windows hands the program its path in UTF-16: the Cyrillic and Chinese letters only survive if
+# the program keeps all of it.
+moved="$work/moved copy café Иван 中文"
 mkdir -p "$moved"
 cp "$build/dont-crash.exe" "$moved/"
 cp -R "$build/Content" "$moved/"

@@ -9,6 +9,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX=${WINEPREFIX:-$root/build-windows/wine}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+# Wine reads Unix file names in the locale's character set: in UTF-8, a folder named in any script
+# reaches the program as the same name.
+export LC_ALL=C.UTF-8
 
 if [ ! -f "$WINEPREFIX/.booted" ]; then
     mkdir -p "$WINEPREFIX"

@@ -4,7 +4,6 @@
 // "models/level/0.obj" into a file path. The working directory plays no part.
 
 #include <string>
-#include <string_view>
 
 class ContentPaths {
 public:
@@ -28,10 +27,7 @@ public:
     std::string* baseDirectory; // owned, never freed; empty until Init()
 };
 
-// The running executable's full path as the platform reports it, as a narrow string.
+// The running executable's full path as the platform reports it, as a narrow string: on Windows
+// its UTF-16 text in UTF-8 (core/Utf16.h), which the file reads turn back (core/FileBytes.cpp), so
+// a directory named in any script is found.
 std::string ExecutablePath();
-
-// How Windows' UTF-16 executable path becomes a narrow string: each code unit keeps only its low
-// byte, with no code page or UTF-8 conversion. U+0000 to U+00FF survive; any other character turns
-// into an unrelated byte, so a path through such a directory names one that does not exist.
-std::string NarrowCodeUnits(std::u16string_view wide);

@@ -2,30 +2,30 @@
 
 #include "core/ContentPaths.h"
 
-std::string NarrowCodeUnits(std::u16string_view wide) {
-    std::string narrow;
-    narrow.reserve(wide.size());
-    for (const char16_t unit : wide) {
-        narrow += static_cast<char>(unit & 0xFF);
-    }
-    return narrow;
-}
-
 #if defined(_WIN32)
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include "core/Utf16.h"
+
+#include <vector>
+
 std::string ExecutablePath() {
-    wchar_t wide[MAX_PATH] = {};
-    GetModuleFileNameW(GetModuleHandleW(nullptr), wide, MAX_PATH);
-    // A longer path comes back cut to the buffer; older systems then leave out the closing NUL, so
-    // the text is taken up to the first NUL or the buffer's end, whichever comes first.
-    std::u16string units;
-    for (std::size_t i = 0; i < MAX_PATH && wide[i] != L'\0'; ++i) {
-        units += static_cast<char16_t>(wide[i]);
+    // A path that does not fit comes back cut to the buffer, filling it: grow the buffer until the
+    // answer leaves room, as far as the longest path Windows has (32,767 units).
+    std::vector<wchar_t> wide(MAX_PATH);
+    for (;;) {
+        const DWORD capacity = static_cast<DWORD>(wide.size());
+        const DWORD length = GetModuleFileNameW(GetModuleHandleW(nullptr), wide.data(), capacity);
+        if (length == 0) {
+            return std::string();
+        }
+        if (length < capacity || capacity >= 32768) {
+            return Utf8FromUtf16(std::u16string(wide.begin(), wide.begin() + length));
+        }
+        wide.resize(wide.size() * 2);
     }
-    return NarrowCodeUnits(units);
 }
 
 #elif defined(__EMSCRIPTEN__)

@@ -4,10 +4,47 @@
 #include <cstdio>
 #include <filesystem>
 
+#if defined(_WIN32)
+#include "core/Utf16.h"
+
+#include <string_view>
+
+namespace {
+
+// Windows' narrow file functions read a path in the system's code page; the engine's paths are
+// UTF-8 (core/Utf16.h), so they are opened through the wide ones.
+std::wstring WidePath(std::string_view path) {
+    const std::u16string units = Utf16FromUtf8(path);
+    return std::wstring(units.begin(), units.end());
+}
+
+std::FILE* OpenForReading(const std::string& path) {
+    return _wfopen(WidePath(path).c_str(), L"rb");
+}
+
+std::filesystem::path FileSystemPath(const std::string& path) {
+    return std::filesystem::path(WidePath(path));
+}
+
+} // namespace
+#else
+namespace {
+
+std::FILE* OpenForReading(const std::string& path) {
+    return std::fopen(path.c_str(), "rb");
+}
+
+const std::string& FileSystemPath(const std::string& path) {
+    return path;
+}
+
+} // namespace
+#endif
+
 bool FileBytes::Read(const std::string& path) {
     bytes.reset();
     size = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
+    std::FILE* file = OpenForReading(path);
     if (file == nullptr) {
         return false;
     }
@@ -16,7 +53,7 @@ bool FileBytes::Read(const std::string& path) {
     // seek to the end, which on a directory answers with the largest offset there is.
     std::size_t capacity = 64 * 1024;
     std::error_code sizeError;
-    const std::uintmax_t sizeOnDisk = std::filesystem::file_size(path, sizeError);
+    const std::uintmax_t sizeOnDisk = std::filesystem::file_size(FileSystemPath(path), sizeError);
     if (!sizeError) {
         capacity = static_cast<std::size_t>(sizeOnDisk) + 1;
     }

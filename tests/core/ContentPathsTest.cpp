@@ -74,23 +74,6 @@ TEST(ContentPaths, LongDirectoriesSurvive) {
     EXPECT_EQ(ContentPaths::DirectoryOf(deep + separator + "dont-crash"), deep);
 }
 
-TEST(ContentPaths, NarrowingKeepsTheLowByteOfEachCodeUnit) {
-    const struct {
-        std::u16string wide;
-        std::string narrow;
-    } cases[] = {
-        {u"C:\\games\\demo.exe", "C:\\games\\demo.exe"},
-        {u"C:\\caf\u00e9", "C:\\caf\xe9"}, // U+00E9 survives as the byte 0xE9
-        {u"C:\\\u4e2d", "C:\\-"},          // U+4E2D loses its high byte: 0x2D is '-'
-        // U+5C5C narrows to 0x5C: a separator appears where a directory's name was.
-        {u"C:\\\u5c5c\\demo.exe", "C:\\\\\\demo.exe"},
-        {u"", ""},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(NarrowCodeUnits(c.wide), c.narrow) << c.narrow;
-    }
-}
-
 TEST(ContentPaths, InitFindsThisExecutablesDirectory) {
     ContentPaths paths;
     const std::unique_ptr<std::string> owned(paths.baseDirectory);
