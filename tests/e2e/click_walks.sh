@@ -22,23 +22,26 @@ changed() {
     echo "$count"
 }
 
+# Two screenshots 0.4 s apart, named <first>.png and <second>.png in the run directory.
+shot_pair() {
+    program_screenshot "$run" "$run/$1.png"
+    sleep 0.4
+    program_screenshot "$run" "$run/$2.png"
+}
+
 window=$(program_window "$run")
 program_screenshot_drawn "$run" "$run/first.png"
 
 # The player stands on its start node at the window's centre; only its idle animation moves.
 sleep 1
-program_screenshot "$run" "$run/idle1.png"
-sleep 0.4
-program_screenshot "$run" "$run/idle2.png"
+shot_pair idle1 idle2
 idle=$(changed idle1 idle2)
 
 # (572, 447) is where the ground point (8, 0, 4), navigation node 6, is drawn from the start: a walk
 # of two links, 16 units, about 1.6 s.
 xdotool mousemove --window "$window" 572 447 click 1
 sleep 0.4
-program_screenshot "$run" "$run/walk1.png"
-sleep 0.4
-program_screenshot "$run" "$run/walk2.png"
+shot_pair walk1 walk2
 first=$(changed idle2 walk1)
 second=$(changed walk1 walk2)
 
@@ -55,9 +58,7 @@ echo "changed pixels: idle $idle, after the click $first, while walking $second"
 # Well after the 1.6 s walk the player stands on node 6 and only its idle animation moves again;
 # the view stays where the walk took it.
 sleep 2
-program_screenshot "$run" "$run/arrived1.png"
-sleep 0.4
-program_screenshot "$run" "$run/arrived2.png"
+shot_pair arrived1 arrived2
 resting=$(changed arrived1 arrived2)
 moved=$(changed idle2 arrived1)
 echo "changed pixels: after arriving $resting, arrived against before the click $moved"
