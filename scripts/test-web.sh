@@ -28,10 +28,9 @@ step=$SECONDS
 cmake --build build-web -j 2 --target unit_tests
 # Left out: the stream oracle tests, whose oracle is this standard library's stream, which is not
 # the one the reader reproduces (libc++'s differs from libstdc++'s: it fails on underflow and
-# reads hex); step 2 is their check here. And the executable's own path, which in the browser is
-# fixed rather than asked of the system.
+# reads hex); step 2 is their check here.
 "${web_node[@]}" build-web/unit_tests.js --gtest_brief=1 \
-    --gtest_filter='-ObjFloat.MatchesStreamExtraction*:ContentPaths.InitFindsThisExecutablesDirectory'
+    --gtest_filter='-ObjFloat.MatchesStreamExtraction*'
 echo "unit tests under node took $((SECONDS - step)) s"
 
 echo "== the OBJ float reader: browser build against Linux"

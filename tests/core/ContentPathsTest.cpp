@@ -74,6 +74,15 @@ TEST(ContentPaths, LongDirectoriesSurvive) {
     EXPECT_EQ(ContentPaths::DirectoryOf(deep + separator + "dont-crash"), deep);
 }
 
+#if defined(__EMSCRIPTEN__)
+TEST(ContentPaths, InitPutsContentAtTheRootInTheBrowser) {
+    // The page preloads Content at the root of the virtual file system.
+    ContentPaths paths;
+    const std::unique_ptr<std::string> owned(paths.baseDirectory);
+    paths.Init();
+    EXPECT_EQ(paths.FullPath("models/level/0.obj"), "/Content/models/level/0.obj");
+}
+#else
 TEST(ContentPaths, InitFindsThisExecutablesDirectory) {
     ContentPaths paths;
     const std::unique_ptr<std::string> owned(paths.baseDirectory);
@@ -89,6 +98,7 @@ TEST(ContentPaths, InitFindsThisExecutablesDirectory) {
     EXPECT_TRUE(std::filesystem::equivalent(self, built)) << self;
     EXPECT_EQ(ExecutablePath(), self);
 }
+#endif
 
 TEST(FrameDelta, SubtractsInDoubleAndRoundsOnce) {
     EXPECT_EQ(FrameDelta(1.5, 1.25f), 0.25f);
