@@ -22,36 +22,16 @@ prefix=$deps/wasm
 stamp=$prefix/built-with
 toolchain="emscripten $(emcc -dumpversion)"
 
-# Fetches the source packages with an apt configuration of its own (lists, cache and sources in
-# $deps/apt), so that the system's apt state is left as it was. The deb-src entry copies the URI and
-# key of the system's deb entry for bookworm.
+# Fetches and unpacks the source packages, through an apt configuration of the cache's own in
+# $deps/apt (scripts/apt-source.sh).
 fetch_sources() {
     local apt_dir=$deps/apt
     rm -rf "$apt_dir" "$deps/src"
-    mkdir -p "$apt_dir/sources.list.d" "$apt_dir/lists/partial" "$apt_dir/cache" "$deps/src"
-    awk -v RS= '
-        /(^|\n)Types:([^\n]*[ \t])?deb([ \t]|\n|$)/ && /(^|\n)Suites:[^\n]*[ \t]bookworm([ \t]|\n|$)/ {
-            n = split($0, lines, "\n")
-            for (i = 1; i <= n; i++) {
-                if (lines[i] ~ /^URIs:/) { split(lines[i], f, /[ \t]+/); uri = f[2] }
-                if (lines[i] ~ /^Signed-By:/) { split(lines[i], f, /[ \t]+/); key = f[2] }
-            }
-            if (uri != "") {
-                printf "Types: deb-src\nURIs: %s\nSuites: bookworm\nComponents: main\n", uri
-                if (key != "") printf "Signed-By: %s\n", key
-                exit
-            }
-        }' /etc/apt/sources.list.d/debian.sources >"$apt_dir/sources.list.d/debian-src.sources"
-    if ! grep -q '^URIs:' "$apt_dir/sources.list.d/debian-src.sources"; then
-        echo "build-web: no deb entry for bookworm in /etc/apt/sources.list.d/debian.sources" >&2
-        exit 1
-    fi
-    local apt=(apt-get -q -o Dir::Etc::sourcelist=/dev/null
-        -o Dir::Etc::sourceparts="$apt_dir/sources.list.d"
-        -o Dir::State::Lists="$apt_dir/lists" -o Dir::Cache="$apt_dir/cache"
-        -o APT::Sandbox::User=root)
-    "${apt[@]}" update >/dev/null
-    (cd "$deps/src" && "${apt[@]}" source --download-only zlib libpng1.6 googletest >/dev/null)
+    mkdir -p "$deps/src"
+    "$root/scripts/apt-source.sh" "$apt_dir" -q update >/dev/null
+    (cd "$deps/src" &&
+        "$root/scripts/apt-source.sh" "$apt_dir" -q source --download-only zlib libpng1.6 \
+            googletest >/dev/null)
     local package dsc
     for package in zlib libpng1.6 googletest; do
         dsc=$(find "$deps/src" -maxdepth 1 -name "${package}_*.dsc" -print -quit)

@@ -42,49 +42,12 @@ mkdir -p "$cache"
 exec 9>"$cache/.lock"
 flock 9
 
-# A private apt configuration that knows only Debian's source index: the system's sources, lists
-# and package cache are left as they are. The deb-src entry copies the archive address and key of
-# the system's own bookworm entry.
+# Debian's source index, in an apt configuration of the cache's own (scripts/apt-source.sh).
 apt_dir=$cache/apt
-mkdir -p "$apt_dir/sources.d" "$apt_dir/lists/partial" "$apt_dir/cache" "$cache/downloads"
-system_sources=/etc/apt/sources.list.d/debian.sources
-read -r archive_uri archive_key < <(awk '
-    BEGIN { RS = ""; FS = "\n" }
-    {
-        types = ""; uris = ""; suites = ""; key = ""
-        for (i = 1; i <= NF; i++) {
-            if ($i ~ /^Types:/) types = $i
-            if ($i ~ /^URIs:/) uris = $i
-            if ($i ~ /^Suites:/) suites = $i
-            if ($i ~ /^Signed-By:/) key = $i
-        }
-        if (types ~ /[ \t]deb([ \t]|$)/ && suites ~ /[ \t]bookworm([ \t]|$)/) {
-            sub(/^URIs:[ \t]*/, "", uris); split(uris, uri, /[ \t]+/)
-            sub(/^Signed-By:[ \t]*/, "", key)
-            print uri[1], key
-            exit
-        }
-    }' "$system_sources") || true
-if [ -z "${archive_uri:-}" ] || [ -z "${archive_key:-}" ]; then
-    echo "build-windows: no bookworm deb entry with URIs and Signed-By in $system_sources" >&2
-    exit 1
-fi
-cat >"$apt_dir/sources.d/debian-src.sources" <<EOF
-Types: deb-src
-URIs: $archive_uri
-Suites: bookworm
-Components: main
-Signed-By: $archive_key
-EOF
-apt=(-o Dir::Etc::sourcelist=/dev/null -o "Dir::Etc::sourceparts=$apt_dir/sources.d"
-    -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache")
-if [ "$(id -u)" -eq 0 ]; then
-    # apt would hand the downloads to its sandbox user, who cannot write into a home folder; the
-    # files are checked against the signed index either way.
-    apt+=(-o APT::Sandbox::User=root)
-fi
-apt-get "${apt[@]}" -qq update
-source_uris=$(apt-get "${apt[@]}" -qq source --print-uris glfw3 libpng1.6 googletest)
+mkdir -p "$cache/downloads"
+"$root/scripts/apt-source.sh" "$apt_dir" -qq update
+source_uris=$("$root/scripts/apt-source.sh" "$apt_dir" -qq source --print-uris glfw3 libpng1.6 \
+    googletest)
 
 compiler_version=$(x86_64-w64-mingw32-g++-posix --version | head -n 1)
 prefixes=()
@@ -111,7 +74,8 @@ build_library() {
         return
     fi
 
-    (cd "$cache/downloads" && apt-get "${apt[@]}" -qq source --download-only "$package=$version")
+    (cd "$cache/downloads" &&
+        "$root/scripts/apt-source.sh" "$apt_dir" -qq source --download-only "$package=$version")
     source_dir=$cache/src/$name
     build_dir=$cache/build/$name
     rm -rf "$source_dir" "$build_dir" "$prefix"

@@ -177,9 +177,12 @@ bool InRange(const Face& face, std::size_t positionCount, std::size_t texCoordCo
 }
 
 // Whether a corner names a line whose numbers could not be read. Both lists are in ascending order,
-// as the lines were met.
+// as the lines were met, and in a well-formed file both are empty.
 bool NamesUnreadable(const Face& face, const std::vector<std::uint32_t>& unreadablePositions,
                      const std::vector<std::uint32_t>& unreadableTexCoords) {
+    if (unreadablePositions.empty() && unreadableTexCoords.empty()) {
+        return false;
+    }
     for (int corner = 0; corner < 3; ++corner) {
         if (std::binary_search(unreadablePositions.begin(), unreadablePositions.end(),
                                face.position[corner]) ||
@@ -339,7 +342,6 @@ ObjFile ObjFile::Decode(std::string_view bytes) {
     // the faces after it name what their author meant; only a face naming it is skipped.
     std::vector<std::uint32_t> unreadablePositions;
     std::vector<std::uint32_t> unreadableTexCoords;
-    bool anyUnreadable = false;
 
     ForEachLine(bytes, [&](std::size_t number, const char* line, const char* end) {
         switch (Classify(line, end)) {
@@ -353,7 +355,6 @@ ObjFile ObjFile::Decode(std::string_view bytes) {
             } else {
                 file.skipped.push_back({number, ObjSkip::PositionNumbers});
                 unreadablePositions.push_back(static_cast<std::uint32_t>(positions.size() / 3));
-                anyUnreadable = true;
                 positions.insert(positions.end(), {0.0f, 0.0f, 0.0f});
             }
             break;
@@ -368,7 +369,6 @@ ObjFile ObjFile::Decode(std::string_view bytes) {
             } else {
                 file.skipped.push_back({number, ObjSkip::TexCoordNumbers});
                 unreadableTexCoords.push_back(static_cast<std::uint32_t>(texCoords.size() / 2));
-                anyUnreadable = true;
                 texCoords.insert(texCoords.end(), {0.0f, 0.0f});
             }
             break;
@@ -412,8 +412,7 @@ ObjFile ObjFile::Decode(std::string_view bytes) {
             face.at = file.vertices.size();
             if (InRange(face, positions.size() / 3, texCoords.size() / 2)) {
                 // Every line it names has been met, so whether one was unreadable is known now.
-                if (anyUnreadable &&
-                    NamesUnreadable(face, unreadablePositions, unreadableTexCoords)) {
+                if (NamesUnreadable(face, unreadablePositions, unreadableTexCoords)) {
                     file.skipped.push_back({number, ObjSkip::IndexUnreadable});
                     return;
                 }
@@ -439,8 +438,7 @@ ObjFile ObjFile::Decode(std::string_view bytes) {
         if (!InRange(face, positions.size() / 3, texCoords.size() / 2)) {
             face.missing = true;
             file.skipped.push_back({face.line, ObjSkip::IndexPastEnd});
-        } else if (anyUnreadable &&
-                   NamesUnreadable(face, unreadablePositions, unreadableTexCoords)) {
+        } else if (NamesUnreadable(face, unreadablePositions, unreadableTexCoords)) {
             face.missing = true;
             file.skipped.push_back({face.line, ObjSkip::IndexUnreadable});
         } else {

@@ -307,8 +307,8 @@ PcxImage PcxImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint
     // palette matter; every other field is ignored.
     const std::uint32_t bits = header->bitsPerPixel;
     const std::uint32_t planes = header->nPlanes;
-    image.bitsPerPixel = header->bitsPerPixel;
-    image.planes = header->nPlanes;
+    image.bitsPerPixel = bits;
+    image.planes = planes;
     const std::uint32_t xmin = header->xmin;
     const std::uint32_t ymin = header->ymin;
     const std::uint32_t xmax = header->xmax;
