@@ -16,15 +16,14 @@ if [ $# -ne 1 ] || [ ! -f "$1/CPackConfig.cmake" ]; then
 fi
 build=$(cd "$1" && pwd)
 program_name=dont-crash
-run_program=()
 if [ -f "$build/dont-crash.exe" ]; then
     program_name=dont-crash.exe
-    run_program=("$root/scripts/wine.sh")
     [ -n "${DONT_CRASH_WINE_SESSION:-}" ] || exec "$root/scripts/wine-session.sh" "$0" "$@"
 fi
 # shellcheck source=SCRIPTDIR/../tests/support/program.sh
 source "$root/tests/support/program.sh"
 program_need_display "$0" "$@"
+mapfile -t run_program < <(program_runner "$program_name")
 
 fail() {
     echo "FAIL: test-archive: $*" >&2

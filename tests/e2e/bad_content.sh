@@ -18,10 +18,7 @@ program_need_display "$0" "$@"
 
 program=$(realpath "$1")
 content=$(dirname "$program")/Content
-run_program=()
-if [[ $program == *.exe ]]; then
-    run_program=("$(cd "$(dirname "$0")/../.." && pwd)/scripts/wine.sh")
-fi
+mapfile -t run_program < <(program_runner "$program")
 [ -f "$content/models/level/0.obj" ] || {
     echo "FAIL: no generated content in $content (build the content_models target)"
     exit 1

@@ -32,6 +32,16 @@ program_need_display() {
     exec "$(dirname "${BASH_SOURCE[0]}")/with-xvfb.sh" "$@"
 }
 
+# program_runner <program file>: what runs that file, printed one word a line, before the file's
+# own path: scripts/wine.sh for a Windows program (a .exe), nothing for a native one. For scripts
+# handed a program file rather than a command:
+#   mapfile -t runner < <(program_runner "$program"); program_start "$run" "${runner[@]}" "$program"
+program_runner() {
+    if [[ $1 == *.exe ]]; then
+        (cd "$(dirname "${BASH_SOURCE[0]}")/../.." && echo "$PWD/scripts/wine.sh")
+    fi
+}
+
 # program_start <run> <command> [args...]: starts the command in the background with its output
 # captured in the run directory. A sanitized build gets the graphics stack's leak suppressions
 # unless LSAN_OPTIONS is already set.
