@@ -6,31 +6,18 @@ set -euo pipefail
 
 fifo=$(mktemp -u)
 mkfifo "$fifo"
-xvfb_pid=
-stop_xvfb() {
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-        xvfb_pid=
-    fi
-}
-trap 'stop_xvfb; rm -f "$fifo"' EXIT
+# -noreset: by default an X server resets whenever its last client disconnects, and a client that
+# connects during the reset is refused. Scripts poll the display with short-lived clients
+# (xdotool, import) while the program starts, so without it the program itself was now and then
+# refused ("Failed to open display").
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; rm -f "$fifo"' EXIT
 
-# A display is only handed on once a client has been served by it: on a loaded machine running
-# many of these in turn, a server has been seen to name a display that then refused the program.
-# Such a server is replaced by a new one, which picks its number afresh.
-display=
-for attempt in 1 2 3; do
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
-    xvfb_pid=$!
-    if read -r -t 20 display <"$fifo" && xdpyinfo -display ":$display" >/dev/null 2>&1; then
-        break
-    fi
-    echo "with-xvfb: Xvfb did not serve a display (attempt $attempt)" >&2
-    stop_xvfb
-    display=
-done
-[ -n "$display" ] || exit 1
+if ! read -r -t 20 display <"$fifo"; then
+    echo "with-xvfb: Xvfb did not start" >&2
+    exit 1
+fi
 export DISPLAY=":$display"
 export LIBGL_ALWAYS_SOFTWARE=1
 "$@"
