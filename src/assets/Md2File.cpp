@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstring>
+#include <new>
 #include <optional>
 
 namespace {
@@ -117,7 +118,9 @@ std::string_view Md2File::AnimationName(std::string_view frameName) {
     return frameName.substr(0, last == std::string_view::npos ? 0 : last + 1);
 }
 
-Md2File Md2File::Decode(std::string_view bytes) {
+namespace {
+
+Md2File DecodeFile(std::string_view bytes) {
     Md2File file;
     const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
     const std::uint64_t size = bytes.size();
@@ -204,7 +207,8 @@ Md2File Md2File::Decode(std::string_view bytes) {
             framePositions[v * 3 + 2] = decoded[2];
         }
 
-        std::vector<Frame>& animation = file.animations[std::string(AnimationName(name))];
+        std::vector<Md2File::Frame>& animation =
+            file.animations[std::string(Md2File::AnimationName(name))];
         float* out = animation.emplace_back(triangleCount * FloatsPerTriangle).data();
         triangle = data + h.triangleOffset;
         for (std::size_t t = 0; t < triangleCount; ++t, triangle += Md2Format::TriangleSize) {
@@ -220,4 +224,19 @@ Md2File Md2File::Decode(std::string_view bytes) {
         }
     }
     return file;
+}
+
+} // namespace
+
+Md2File Md2File::Decode(std::string_view bytes) {
+    try {
+        return DecodeFile(bytes);
+    } catch (const std::bad_alloc&) {
+        // Nothing is allocated before the header is accepted: the frames passed every check, but
+        // the system had not that much to give.
+        Md2File file;
+        file.headerAccepted = true;
+        file.error = Md2Error::OutOfMemory;
+        return file;
+    }
 }

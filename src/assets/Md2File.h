@@ -31,7 +31,8 @@
     X(FrameBlockOutsideFile, Md2FrameBlockOutsideFile)                                             \
     X(VertexIndexOutOfRange, Md2VertexIndexOutOfRange)                                             \
     X(TexCoordIndexOutOfRange, Md2TexCoordIndexOutOfRange)                                         \
-    X(TooLarge, Md2TooLarge)
+    X(TooLarge, Md2TooLarge)                                                                       \
+    X(OutOfMemory, Md2OutOfMemory) /* the frames passed every check, but memory ran out */
 
 enum class Md2Error : std::uint8_t {
     None,
@@ -47,6 +48,7 @@ struct Md2File {
     // for far more memory than it holds; beyond this the file is rejected rather than decoded.
     static constexpr std::uint64_t MaxDecodedBytes = std::uint64_t{256} << 20;
 
+    // Never throws: memory that cannot be had is OutOfMemory, like any other rejection.
     static Md2File Decode(std::string_view bytes);
 
     // The line the loader prints for an error; its argument is the file's path.

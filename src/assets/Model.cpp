@@ -4,6 +4,7 @@
 #include "assets/ObjFile.h"
 #include "assets/TextureCache.h"
 #include "core/Console.h"
+#include "core/ContentPaths.h"
 #include "core/Engine.h"
 #include "core/EngineHolder.h"
 #include "core/FileBytes.h"
@@ -105,11 +106,14 @@ std::uint32_t Model::FrameCount(const std::string& animationName) const {
 void Model::LoadOBJ(const std::string& fullPath) {
     {
         FileBytes bytes;
-        if (!bytes.Read(fullPath)) {
-            Print(ConsoleLine::ModelFileNotFound, {fullPath});
+        if (!ReadContentFile(bytes, fullPath, ConsoleLine::ModelFileNotFound, {fullPath})) {
             return;
         }
         ObjFile file = ObjFile::Decode(bytes.View());
+        if (file.error != ObjError::None) {
+            Print(ObjFile::Line(file.error), {fullPath});
+            return;
+        }
         // Skipped lines are told once per file: how many, and the first with its reason.
         if (!file.skipped.empty()) {
             const ObjFile::SkippedLine& first = file.skipped.front();
@@ -133,8 +137,7 @@ void Model::LoadMD2(const std::string& fullPath) {
     Md2File file;
     {
         FileBytes bytes;
-        if (!bytes.Read(fullPath)) {
-            Print(ConsoleLine::ModelFileNotFound, {fullPath});
+        if (!ReadContentFile(bytes, fullPath, ConsoleLine::ModelFileNotFound, {fullPath})) {
             return;
         }
         file = Md2File::Decode(bytes.View());
@@ -147,9 +150,14 @@ void Model::LoadMD2(const std::string& fullPath) {
     }
 
     pendingFrames = std::move(file.animations);
-    // A file with no skins (or a rejected one) has no texture; the renderer then binds 0.
+    // A file with no skins (or a rejected one) has no texture; the renderer then binds 0. The skin
+    // is a path the file names, from wherever the file came: it is only followed inside Content/.
     if (file.hasSkin) {
-        texture = EngineHolder::Instance().engine->textureCache.Get(file.firstSkin);
+        if (ContentPaths::StaysInside(file.firstSkin)) {
+            texture = EngineHolder::Instance().engine->textureCache.Get(file.firstSkin);
+        } else {
+            Print(ConsoleLine::Md2SkinOutsideContent, {fullPath, file.firstSkin});
+        }
     }
     // The file's z axis is up; turning it onto the engine's y axis is the model's base rotation.
     scale = 0.1f;

@@ -1,12 +1,14 @@
 #include "assets/ObjFile.h"
 
 #include <algorithm>
+#include <cassert>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <new>
 #include <string>
 #include <system_error>
 
@@ -306,7 +308,9 @@ bool ObjFile::ExtractFloat(const char*& cursor, const char* end, float& value) {
     return true;
 }
 
-ObjFile ObjFile::Decode(std::string_view bytes) {
+namespace {
+
+ObjFile DecodeFile(std::string_view bytes) {
     // A first pass over the line tags sizes every list exactly, so the parse below never
     // reallocates; it costs one memchr per line.
     std::size_t positionLines = 0;
@@ -350,7 +354,8 @@ ObjFile ObjFile::Decode(std::string_view bytes) {
             float x = 0.0f;
             float y = 0.0f;
             float z = 0.0f;
-            if (ExtractFloat(p, end, x) && ExtractFloat(p, end, y) && ExtractFloat(p, end, z)) {
+            if (ObjFile::ExtractFloat(p, end, x) && ObjFile::ExtractFloat(p, end, y) &&
+                ObjFile::ExtractFloat(p, end, z)) {
                 positions.insert(positions.end(), {x, y, z});
             } else {
                 file.skipped.push_back({number, ObjSkip::PositionNumbers});
@@ -364,7 +369,7 @@ ObjFile ObjFile::Decode(std::string_view bytes) {
             const char* p = end - line >= 3 ? line + 3 : end;
             float u = 0.0f;
             float v = 0.0f;
-            if (ExtractFloat(p, end, u) && ExtractFloat(p, end, v)) {
+            if (ObjFile::ExtractFloat(p, end, u) && ObjFile::ExtractFloat(p, end, v)) {
                 texCoords.insert(texCoords.end(), {u, v}); // v is not flipped
             } else {
                 file.skipped.push_back({number, ObjSkip::TexCoordNumbers});
@@ -462,6 +467,34 @@ ObjFile ObjFile::Decode(std::string_view bytes) {
     }
     // Faces skipped at the end join the parse problems in line order.
     std::sort(file.skipped.begin(), file.skipped.end(),
-              [](const SkippedLine& a, const SkippedLine& b) { return a.line < b.line; });
+              [](const ObjFile::SkippedLine& a, const ObjFile::SkippedLine& b) {
+                  return a.line < b.line;
+              });
     return file;
+}
+
+} // namespace
+
+ObjFile ObjFile::Decode(std::string_view bytes) {
+    try {
+        return DecodeFile(bytes);
+    } catch (const std::bad_alloc&) {
+        ObjFile file;
+        file.error = ObjError::OutOfMemory;
+        return file;
+    }
+}
+
+ConsoleLine ObjFile::Line(ObjError error) {
+    switch (error) {
+#define DONT_CRASH_OBJ_ERROR_LINE(name, line)                                                      \
+    case ObjError::name:                                                                           \
+        return ConsoleLine::line;
+        DONT_CRASH_OBJ_ERRORS(DONT_CRASH_OBJ_ERROR_LINE)
+#undef DONT_CRASH_OBJ_ERROR_LINE
+    case ObjError::None:
+        break;
+    }
+    assert(!"None is not an error and has no line");
+    return ConsoleLine::ObjOutOfMemory;
 }

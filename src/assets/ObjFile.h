@@ -5,6 +5,7 @@
 // and hands the frame to the upload.
 
 #include "assets/VertexFrame.h"
+#include "core/Console.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,18 @@ enum class ObjSkip : std::uint8_t {
 #undef DONT_CRASH_OBJ_SKIP_NAME
 };
 
+// Why Decode gave no mesh at all, each with the console line the loader prints for it. Lines it
+// cannot use are not errors: they are skipped and listed.
+#define DONT_CRASH_OBJ_ERRORS(X)                                                                   \
+    X(OutOfMemory, ObjOutOfMemory) /* the mesh's lists could not be had */
+
+enum class ObjError : std::uint8_t {
+    None,
+#define DONT_CRASH_OBJ_ERROR_NAME(name, line) name,
+    DONT_CRASH_OBJ_ERRORS(DONT_CRASH_OBJ_ERROR_NAME)
+#undef DONT_CRASH_OBJ_ERROR_NAME
+};
+
 struct ObjFile {
     struct SkippedLine {
         std::size_t line; // 1-based
@@ -39,8 +52,11 @@ struct ObjFile {
     // line without LF is read. Faces may name positions and texture coordinates defined later in
     // the file: indices are resolved after the last line. A "v" or "vt" line whose numbers cannot
     // be read still takes its number, so the lines after it keep theirs; a face that names it is
-    // skipped (IndexUnreadable).
+    // skipped (IndexUnreadable). Never throws: memory that cannot be had is OutOfMemory.
     static ObjFile Decode(std::string_view bytes);
+
+    // The line the loader prints for an error; its argument is the file's path.
+    static ConsoleLine Line(ObjError error);
 
     // Reads one float the way formatted stream extraction (`std::istream >> float` in the classic
     // locale) does, bit for bit: leading white space skipped, an optional sign, digits with an
@@ -50,8 +66,9 @@ struct ObjFile {
 
     static const char* Describe(ObjSkip reason);
 
-    // x y z u v per corner, three corners per triangle, in file order.
+    ObjError error = ObjError::None;
+    // x y z u v per corner, three corners per triangle, in file order. Empty on an error.
     VertexFrame vertices;
-    // Lines that were not used, in file order. Empty for a file inside the subset.
+    // Lines that were not used, in file order. Empty for a file inside the subset, and on an error.
     std::vector<SkippedLine> skipped;
 };

@@ -8,7 +8,6 @@
 #include <cassert>
 #include <cstring>
 #include <optional>
-#include <vector>
 
 namespace {
 
@@ -237,25 +236,30 @@ private:
 };
 
 // Decodes every scan line of a kind other than 8 x 1 into `out`, width * height * channels bytes.
-// False when the data ends inside the scan lines.
-bool DecodePlanes(const std::uint8_t* bytes, std::size_t size, const PcxFormat::Header& header,
-                  const ScanLines& lines, std::size_t channels, std::uint8_t* out) {
+// ScanLinesTruncated when the data ends inside the scan lines, OutOfMemory when there is no room
+// for one decoded line.
+PcxError DecodePlanes(const std::uint8_t* bytes, std::size_t size, const PcxFormat::Header& header,
+                      const ScanLines& lines, std::size_t channels, std::uint8_t* out) {
     const std::uint32_t bits = header.bitsPerPixel;
     const std::size_t planes = header.nPlanes;
     const std::size_t bytesPerLine = lines.bytesPerLine;
     const std::uint32_t width = lines.width;
     const HeaderColours colours = ColoursFromHeader(header);
-    std::vector<std::uint8_t> line(planes * bytesPerLine);
+    const std::size_t lineBytes = planes * bytesPerLine;
+    const BulkMemory::Pointer line(BulkMemory::Allocate(lineBytes));
+    if (!line) {
+        return PcxError::OutOfMemory;
+    }
     RunDecoder runs(bytes, size);
     for (std::uint32_t y = 0; y < lines.height; ++y) {
-        if (!runs.Fill(line.data(), line.size())) {
-            return false;
+        if (!runs.Fill(line.get(), lineBytes)) {
+            return PcxError::ScanLinesTruncated;
         }
         std::uint8_t* const row = out + std::size_t{y} * width * channels;
         if (IsTruecolour(bits, static_cast<std::uint32_t>(planes))) {
             // Plane c holds channel c of every pixel of the line.
             for (std::size_t channel = 0; channel < channels; ++channel) {
-                const std::uint8_t* const plane = line.data() + channel * bytesPerLine;
+                const std::uint8_t* const plane = line.get() + channel * bytesPerLine;
                 for (std::uint32_t x = 0; x < width; ++x) {
                     row[x * channels + channel] = plane[x];
                 }
@@ -281,7 +285,7 @@ bool DecodePlanes(const std::uint8_t* bytes, std::size_t size, const PcxFormat::
             }
         }
     }
-    return true;
+    return PcxError::None;
 }
 
 // Where the 768 palette bytes start when the marker sits at `marker`, or NoPalette.
@@ -355,8 +359,8 @@ PcxImage PcxImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint
         return image;
     }
     if (!indexed256) {
-        if (!DecodePlanes(bytes, size, *header, lines, image.channels, image.pixels.get())) {
-            image.error = PcxError::ScanLinesTruncated;
+        image.error = DecodePlanes(bytes, size, *header, lines, image.channels, image.pixels.get());
+        if (image.error != PcxError::None) {
             image.pixels.reset();
         }
         return image; // nothing after the scan lines belongs to these kinds

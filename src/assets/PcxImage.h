@@ -36,7 +36,7 @@
     X(BytesPerLineTooSmall, PcxBytesPerLineTooSmall)                                               \
     /* even at the best run-length ratio the data cannot hold the image */                         \
     X(DataTooShort, PcxDataTooShort)                                                               \
-    /* the pixel buffer could not be had */                                                        \
+    /* the pixel buffer, or the buffer for one scan line, could not be had */                      \
     X(OutOfMemory, PcxOutOfMemory)                                                                 \
     /* the data ends inside the scan lines */                                                      \
     X(ScanLinesTruncated, PcxScanLinesTruncated)                                                   \

@@ -75,8 +75,7 @@ void Texture::Load(const std::string& assetPath) {
 
 void Texture::LoadPNG(const std::string& fullPath) {
     FileBytes bytes;
-    if (!bytes.Read(fullPath)) {
-        Print(ConsoleLine::PngFileUnreadable, {fullPath});
+    if (!ReadContentFile(bytes, fullPath, ConsoleLine::PngFileUnreadable, {fullPath})) {
         return;
     }
     PngImage image = PngImage::Decode(reinterpret_cast<const std::uint8_t*>(bytes.Data()),
@@ -100,8 +99,7 @@ void Texture::LoadPNG(const std::string& fullPath) {
 
 void Texture::LoadPCX(const std::string& fullPath) {
     FileBytes bytes;
-    if (!bytes.Read(fullPath)) {
-        Print(ConsoleLine::PcxFileUnreadable, {fullPath});
+    if (!ReadContentFile(bytes, fullPath, ConsoleLine::PcxFileUnreadable, {fullPath})) {
         return;
     }
     PcxImage image = PcxImage::Decode(reinterpret_cast<const std::uint8_t*>(bytes.Data()),

@@ -84,11 +84,22 @@ std::uint8_t* MapAligned(std::size_t) {
 void Unmap(std::uint8_t*, std::size_t) {}
 #endif
 
+BulkMemory::Refusal refusal = nullptr;
+
 } // namespace
+
+BulkMemory::Refusal BulkMemory::SetRefusal(Refusal newRefusal) {
+    const Refusal previous = refusal;
+    refusal = newRefusal;
+    return previous;
+}
 
 std::uint8_t* BulkMemory::Allocate(std::size_t bytes) {
     if (bytes > SIZE_MAX / 2) {
         return nullptr; // no system has it, and the rounding below must not wrap
+    }
+    if (refusal != nullptr && refusal(bytes)) {
+        return nullptr;
     }
     std::uint8_t* block = nullptr;
     std::size_t mapped = 0;

@@ -39,6 +39,12 @@ public:
     // Releases a block from Allocate; null is ignored.
     static void Release(std::uint8_t* memory);
 
+    // When set, asked before each block is obtained: true makes Allocate return null as if the
+    // system had no room. Tests install one to show that loading survives an allocation it cannot
+    // have. Returns the one set before; null asks nobody.
+    using Refusal = bool (*)(std::size_t bytes);
+    static Refusal SetRefusal(Refusal refusal);
+
     struct Releaser {
         void operator()(std::uint8_t* memory) const { Release(memory); }
     };

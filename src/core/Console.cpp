@@ -49,10 +49,13 @@ std::string FormatLine(ConsoleLine line, std::span<const std::string_view> argum
 }
 
 void Print(ConsoleLine line, std::initializer_list<std::string_view> arguments) {
-    const std::span<const std::string_view> given(arguments.begin(), arguments.size());
-    const std::string text = FormatLine(line, given);
+    Print(line, std::span<const std::string_view>(arguments.begin(), arguments.size()));
+}
+
+void Print(ConsoleLine line, std::span<const std::string_view> arguments) {
+    const std::string text = FormatLine(line, arguments);
     if (installed != nullptr) {
-        installed->Write(line, given, text);
+        installed->Write(line, arguments, text);
         return;
     }
     // Through stdio's own buffer, so the bytes and their order are those of a printf.

@@ -32,6 +32,14 @@
     X(ShaderSourceUnreadable,                                                                      \
       "Shader source {} could not be read; the program \"{}\" is left empty.\n")
 
+// Content files the reader refuses before reading them: larger than any content file may be, or
+// too large for the memory there is. A file that cannot be opened, is not a regular file or fails
+// to read prints its loader's own line instead.
+#define DONT_CRASH_FILE_LINES(X)                                                                   \
+    X(FileTooLarge,                                                                                \
+      "File {} rejected: it is {} bytes long, more than the {} bytes a content file may be\n")     \
+    X(FileOutOfMemory, "File {} rejected: there is not enough memory to read it\n")
+
 // Models and their loaders. A model file that cannot be read prints no line break: whatever is
 // printed next continues the line. An OBJ file with skipped lines prints one line once it is read:
 // how many, and the first with its line number and reason (the singular form when there is one);
@@ -41,6 +49,7 @@
     X(ModelFileNotFound, "file {} not found?")                                                     \
     X(ObjLineSkipped, "OBJ file {}: 1 line skipped, at line {}: {}\n")                             \
     X(ObjLinesSkipped, "OBJ file {}: {} lines skipped, the first at line {}: {}\n")                \
+    X(ObjOutOfMemory, "OBJ file {} rejected: there is not enough memory for its mesh\n")           \
     X(Md2NotValid, "MD2 File is not valid\n")                                                      \
     X(Md2VersionNotSupported, "MD2 version not supported\n")                                       \
     X(Md2HeaderCutShort, "MD2 file {} rejected: the file ends inside the 68-byte header\n")        \
@@ -57,7 +66,9 @@
       "MD2 file {} rejected: a triangle names a vertex past the vertex count\n")                   \
     X(Md2TexCoordIndexOutOfRange, "MD2 file {} rejected: a triangle names a texture coordinate "   \
                                   "past the texture-coordinate count\n")                           \
-    X(Md2TooLarge, "MD2 file {} rejected: the decoded frames would take more than 256 MiB\n")
+    X(Md2TooLarge, "MD2 file {} rejected: the decoded frames would take more than 256 MiB\n")      \
+    X(Md2OutOfMemory, "MD2 file {} rejected: there is not enough memory for its frames\n")         \
+    X(Md2SkinOutsideContent, "MD2 file {} skin \"{}\" ignored: the path leads outside Content\n")
 
 // Textures and their decoders.
 #define DONT_CRASH_TEXTURE_LINES(X)                                                                \
@@ -91,6 +102,7 @@
 #define DONT_CRASH_CONSOLE_LINES(X)                                                                \
     DONT_CRASH_CORE_LINES(X)                                                                       \
     DONT_CRASH_RENDER_LINES(X)                                                                     \
+    DONT_CRASH_FILE_LINES(X)                                                                       \
     DONT_CRASH_MODEL_LINES(X)                                                                      \
     DONT_CRASH_TEXTURE_LINES(X)                                                                    \
     DONT_CRASH_WORLD_LINES(X)
@@ -127,6 +139,7 @@ std::string FormatLine(ConsoleLine line, std::span<const std::string_view> argum
 
 // Prints one line: to standard output, or to the installed sink.
 void Print(ConsoleLine line, std::initializer_list<std::string_view> arguments = {});
+void Print(ConsoleLine line, std::span<const std::string_view> arguments);
 
 // Sends every printed line to `sink` from now on; null sends them to standard output again.
 // Returns the sink that was installed before.

@@ -4,6 +4,7 @@
 // "models/level/0.obj" into a file path. The working directory plays no part.
 
 #include <string>
+#include <string_view>
 
 class ContentPaths {
 public:
@@ -23,6 +24,12 @@ public:
     // The directory part of an executable path: everything before the last separator, or the whole
     // path when it holds none.
     static std::string DirectoryOf(const std::string& executablePath);
+
+    // Whether an asset path that a file names (an MD2 model's skin) leads to a file inside
+    // Content/: it is not absolute in any system's spelling ("/x", "\x", "C:x", "\\server\x"),
+    // and no ".." part climbs above Content/ ("a/../b" stays inside). Both slashes separate, on
+    // every system, as Windows reads them. Only the text is looked at, not the file system.
+    static bool StaysInside(std::string_view assetPath);
 
     std::string* baseDirectory; // owned, never freed; empty until Init()
 };

@@ -46,8 +46,8 @@ void Shader::Load(const std::string& shaderName) {
     bool readable = true;
     for (const auto& [path, source] :
          {std::pair{&vertexPath, &vertexSource}, std::pair{&fragmentPath, &fragmentSource}}) {
-        if (!source->Read(*path)) {
-            Print(ConsoleLine::ShaderSourceUnreadable, {*path, shaderName});
+        if (!ReadContentFile(*source, *path, ConsoleLine::ShaderSourceUnreadable,
+                             {*path, shaderName})) {
             readable = false;
         }
     }

@@ -2,6 +2,7 @@
 
 #include "assets/Md2Format.h"
 #include "fixtures/Md2Builder.h"
+#include "fixtures/RefusedMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -322,6 +323,16 @@ TEST(Md2File, HostileBodiesAreRejectedWithTheirReason) {
         EXPECT_TRUE(file.animations.empty()) << c.why;
         EXPECT_FALSE(file.hasSkin) << c.why;
     }
+}
+
+TEST(Md2File, FramesWithoutMemoryRejectTheFile) {
+    const RefusedMemory refused;
+    const Md2File file = Md2File::Decode(Md2Builder().Bytes());
+    EXPECT_EQ(file.error, Md2Error::OutOfMemory);
+    EXPECT_TRUE(file.headerAccepted);
+    EXPECT_TRUE(file.animations.empty());
+    EXPECT_FALSE(file.hasSkin);
+    EXPECT_GT(refused.Asked(), 0u);
 }
 
 TEST(Md2File, EdgesOfWellFormedFiles) {

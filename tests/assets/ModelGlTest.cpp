@@ -9,13 +9,16 @@
 #include "core/FileBytes.h"
 #include "fixtures/Md2Builder.h"
 #include "fixtures/PcxFixtures.h"
+#include "fixtures/RefusedMemory.h"
 #include "support/GlContext.h"
 #include "support/RecordedConsole.h"
 #include "world/Renderable.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -357,6 +360,88 @@ TEST_F(ModelGl, BadMd2FilesLoadNoFramesAndSayWhy) {
     }
 }
 
+TEST_F(ModelGl, Md2SkinsAreOnlyFollowedInsideContent) {
+    // A skin of the same name waits outside Content/: a model that climbs to it must not get it.
+    const ScopedContentDirectory content;
+    content.Write("models/test/skin.pcx", TinyPcx());
+    {
+        std::ofstream outside(content.root / "skin.pcx", std::ios::binary);
+        outside << TinyPcx();
+    }
+    struct Case {
+        std::string skin;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"models/test/skin.pcx", true},
+        {"models/test/../test/skin.pcx", true},
+        {"models/../skin.pcx", true}, // Content/skin.pcx, which is not there
+        {"../skin.pcx", false},
+        {"models/test/../../../skin.pcx", false},
+        {"models\\..\\..\\skin.pcx", false},
+        {(content.root / "skin.pcx").string(), false},
+        {"C:/skin.pcx", false},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.skin);
+        Md2Builder md2 = AnimatedMd2();
+        md2.skins = {c.skin};
+        const std::string assetPath = "models/skins/" + std::to_string(number++) + ".md2";
+        content.Write(assetPath, md2.Bytes());
+        const RecordedConsole console;
+        const Model* model = TheEngine().modelCache.Get(assetPath);
+        EXPECT_EQ(model->FrameCount("walk"), 3u); // the model itself loads either way
+        if (c.followed) {
+            ASSERT_NE(model->texture, nullptr);
+            EXPECT_EQ(model->texture->path, c.skin);
+        } else {
+            EXPECT_EQ(model->texture, nullptr);
+            EXPECT_EQ(console.printed,
+                      (std::vector<PrintedLine>{{ConsoleLine::Md2SkinOutsideContent,
+                                                 {FullPath(content, assetPath), c.skin}}}));
+            const std::vector<Texture*>& textures = TheEngine().textureCache.textures;
+            EXPECT_TRUE(std::none_of(textures.begin(), textures.end(), [&](const Texture* t) {
+                return t->path == c.skin;
+            })) << "the texture was asked for";
+        }
+    }
+}
+
+TEST_F(ModelGl, ModelsWithoutMemorySayWhyAndDrawNothing) {
+    // Good files met without memory: for the file's own bytes, or (once those were granted) for
+    // the decoded frames.
+    const ScopedContentDirectory content;
+    Md2Builder md2 = AnimatedMd2();
+    md2.skins.clear();
+    struct Case {
+        std::string assetPath;
+        std::string bytes;
+        std::size_t granted; // BulkMemory blocks handed out before the rest are refused
+        ConsoleLine printed; // given the full path
+    };
+    const Case cases[] = {
+        {"models/memory/file.obj", Triangle, 0, ConsoleLine::FileOutOfMemory},
+        {"models/memory/mesh.obj", Triangle, 1, ConsoleLine::ObjOutOfMemory},
+        {"models/memory/file.md2", md2.Bytes(), 0, ConsoleLine::FileOutOfMemory},
+        {"models/memory/frames.md2", md2.Bytes(), 1, ConsoleLine::Md2OutOfMemory},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.assetPath);
+        content.Write(c.assetPath, c.bytes);
+        const RecordedConsole console;
+        const Model* model = nullptr;
+        {
+            const RefusedMemory refused(0, c.granted);
+            model = TheEngine().modelCache.Get(c.assetPath);
+        }
+        EXPECT_EQ(console.printed,
+                  (std::vector<PrintedLine>{{c.printed, {FullPath(content, c.assetPath)}}}));
+        EXPECT_TRUE(model->animations.empty());
+        EXPECT_NE(model->vao, 0u);
+    }
+}
+
 TEST_F(ModelGl, ObjSkippedLinesAreToldOncePerFileWithTheFirst) {
     // Line 2 cannot be read; the positions after it keep their numbers.
     const std::string shifted = "v 0 0 0\nv 1 2\nv 5 5 5\nv 6 6 6\nv 7 7 7\nvt 0 0\n"
@@ -420,7 +505,7 @@ TEST_F(ModelGl, TheScenesModelsLiveOnTheGpuAlone) {
         const Model* model = renderable->model;
         SCOPED_TRACE(model->path);
         FileBytes file;
-        ASSERT_TRUE(file.Read(engine.content.FullPath(model->path)));
+        ASSERT_EQ(file.Read(engine.content.FullPath(model->path)), FileError::None);
         std::uint64_t frames = 1;
         std::uint64_t triangles = 0;
         if (model->path.ends_with(".md2")) {

@@ -1,4 +1,5 @@
 #include "assets/ObjFile.h"
+#include "fixtures/RefusedMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -86,6 +87,15 @@ TEST(ObjFile, NoFacesGivesAnEmptyFrame) {
         EXPECT_TRUE(file.vertices.empty()) << text;
         EXPECT_TRUE(file.skipped.empty()) << text;
     }
+}
+
+TEST(ObjFile, AMeshWithoutMemoryIsAnErrorAndNothingElse) {
+    const RefusedMemory refused;
+    const ObjFile file = ObjFile::Decode("v 0 0 0\nvt 0 0\nf 1/1/1 1/1/1 1/1/1\nf 2/2/2\n");
+    EXPECT_EQ(file.error, ObjError::OutOfMemory);
+    EXPECT_TRUE(file.vertices.empty());
+    EXPECT_TRUE(file.skipped.empty());
+    EXPECT_GT(refused.Asked(), 0u);
 }
 
 TEST(ObjFile, MalformedLinesAreSkippedAndTheRestStays) {

@@ -1,6 +1,7 @@
 #include "assets/PcxImage.h"
 
 #include "fixtures/PcxFixtures.h"
+#include "fixtures/RefusedMemory.h"
 
 #include <gtest/gtest.h>
 
@@ -241,6 +242,22 @@ std::vector<std::uint8_t> FromHeader(const std::vector<std::uint8_t>& indices) {
         }
     }
     return rgb;
+}
+
+TEST(PcxImage, BuffersWithoutMemoryGiveNoImage) {
+    // A 2 x 1 truecolour file: its pixels, then one scan line of three planes, are asked for.
+    const std::string truecolour =
+        PcxHeader({.bitsPerPixel = 8, .xmax = 1, .nPlanes = 3, .bytesPerLine = 2}) +
+        Data({1, 2, 3, 4, 5, 6});
+    for (const std::size_t granted : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << granted << " blocks granted");
+        const RefusedMemory refused(0, granted);
+        const PcxImage image = PcxImage::Decode(
+            reinterpret_cast<const std::uint8_t*>(truecolour.data()), truecolour.size());
+        EXPECT_EQ(image.error, PcxError::OutOfMemory);
+        EXPECT_FALSE(image.pixels);
+        EXPECT_EQ(refused.Asked(), granted + 1);
+    }
 }
 
 TEST(PcxImage, ReadsEveryKindFromItsPlanes) {

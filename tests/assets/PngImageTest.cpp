@@ -1,6 +1,7 @@
 #include "assets/PngImage.h"
 
 #include "fixtures/PngFixtures.h"
+#include "fixtures/RefusedMemory.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -176,6 +177,14 @@ TEST(PngImage, RefusesWhatIsNotAPng) {
         EXPECT_EQ(image.colourType, -1);
         EXPECT_FALSE(image.pixels);
     }
+}
+
+TEST(PngImage, PixelsWithoutMemoryFailInsideLibpngWithoutAnImage) {
+    const RefusedMemory refused;
+    const PngImage image = Decode(EncodePng(RgbFixture()));
+    EXPECT_EQ(image.error, PngError::LibPngFailed);
+    EXPECT_FALSE(image.pixels);
+    EXPECT_EQ(refused.Asked(), 1u);
 }
 
 TEST(PngImage, CorruptDataFailsInsideLibpngWithoutAnImage) {

@@ -6,6 +6,7 @@
 #include "core/EngineHolder.h"
 #include "fixtures/PcxFixtures.h"
 #include "fixtures/PngFixtures.h"
+#include "fixtures/RefusedMemory.h"
 #include "support/GlContext.h"
 #include "support/RecordedConsole.h"
 
@@ -161,10 +162,20 @@ TEST_F(TextureGlTest, TexturesWithoutAnImageStillGetANameAndTheirPath) {
         "bad/three-planes.pcx",
         PcxHeader({.bitsPerPixel = 1, .xmax = 7, .ymax = 0, .nPlanes = 3, .bytesPerLine = 1}) +
             std::string("\x01\x02\x03", 3));
+    // Good files met without memory: for the file's own bytes, or (once those were granted) for
+    // the pixels.
+    const std::string pcx = PcxHeader({.xmax = 1, .ymax = 1, .bytesPerLine = 2}) +
+                            std::string{1, 2, 3, 4} + PcxPalette();
+    for (const char* name : {"file", "pixels"}) {
+        content.Write("memory/" + std::string(name) + ".png", RgbPng());
+        content.Write("memory/" + std::string(name) + ".pcx", pcx);
+    }
     struct Case {
         const char* assetPath;
         std::vector<ConsoleLine> printed; // each given the full path, where it takes one
         std::vector<std::string> shownAfterThePath = {};
+        std::size_t refusedFrom = SIZE_MAX; // BulkMemory blocks refused from this size ...
+        std::size_t granted = 0;            // ... once this many were handed out
     };
     const Case cases[] = {
         {"bad/missing.png", {ConsoleLine::PngFileUnreadable}},
@@ -175,12 +186,20 @@ TEST_F(TextureGlTest, TexturesWithoutAnImageStillGetANameAndTheirPath) {
         {"bad/upside-down.pcx", {ConsoleLine::PcxYmaxBelowYmin}},
         {"bad/three-planes.pcx", {ConsoleLine::PcxKindUnsupported}, {"1", "3"}},
         {"bad/anything.tga", {}},
+        {"memory/file.png", {ConsoleLine::FileOutOfMemory}, {}, 0},
+        {"memory/pixels.png", {ConsoleLine::PngLibPngFailed}, {}, 0, 1},
+        {"memory/file.pcx", {ConsoleLine::FileOutOfMemory}, {}, 0},
+        {"memory/pixels.pcx", {ConsoleLine::PcxOutOfMemory}, {}, 0, 1},
     };
     glGetError(); // start from a clean error flag
     for (const Case& c : cases) {
         SCOPED_TRACE(c.assetPath);
         std::vector<PrintedLine> printed;
-        Texture* texture = Get(c.assetPath, printed);
+        Texture* texture = nullptr;
+        {
+            const RefusedMemory refused(c.refusedFrom, c.granted);
+            texture = Get(c.assetPath, printed);
+        }
         std::vector<PrintedLine> expected;
         for (const ConsoleLine line : c.printed) {
             expected.push_back({line, {}});

@@ -47,6 +47,14 @@ const Case Cases[] = {
      {"/game/Content/shaders/flat.fs", "flat"},
      "Shader source /game/Content/shaders/flat.fs could not be read; the program \"flat\" is left "
      "empty.\n"},
+    {ConsoleLine::FileTooLarge,
+     {Path + ".obj", "32212254720", "1073741824"},
+     "File " + Path +
+         ".obj rejected: it is 32212254720 bytes long, more than the 1073741824 bytes a content "
+         "file may be\n"},
+    {ConsoleLine::FileOutOfMemory,
+     {Path + ".obj"},
+     "File " + Path + ".obj rejected: there is not enough memory to read it\n"},
     // Two dots: the line's own and the extension's.
     {ConsoleLine::ModelTypeUnsupported, {".fbx"}, "Unsupported MODEL Type: ..fbx\n"},
     {ConsoleLine::ModelFileNotFound, {Path + ".md2"}, "file " + Path + ".md2 not found?"},
@@ -88,6 +96,15 @@ const Case Cases[] = {
      {Path},
      "MD2 file " + Path +
          " rejected: a triangle names a texture coordinate past the texture-coordinate count\n"},
+    {ConsoleLine::ObjOutOfMemory,
+     {Path + ".obj"},
+     "OBJ file " + Path + ".obj rejected: there is not enough memory for its mesh\n"},
+    {ConsoleLine::Md2OutOfMemory,
+     {Path + ".md2"},
+     "MD2 file " + Path + ".md2 rejected: there is not enough memory for its frames\n"},
+    {ConsoleLine::Md2SkinOutsideContent,
+     {Path + ".md2", "../../skin.pcx"},
+     "MD2 file " + Path + ".md2 skin \"../../skin.pcx\" ignored: the path leads outside Content\n"},
     {ConsoleLine::Md2TooLarge,
      {Path},
      "MD2 file " + Path + " rejected: the decoded frames would take more than 256 MiB\n"},

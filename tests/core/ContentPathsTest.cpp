@@ -74,6 +74,44 @@ TEST(ContentPaths, LongDirectoriesSurvive) {
     EXPECT_EQ(ContentPaths::DirectoryOf(deep + separator + "dont-crash"), deep);
 }
 
+TEST(ContentPaths, PathsNamedInFilesStayInsideContent) {
+    // The same answers on every system: both slashes separate, and a drive or a server is outside
+    // wherever the file came from.
+    struct Case {
+        std::string assetPath;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"models/monsters/gunner/skin.pcx", true},
+        {"skin.pcx", true},
+        {"models/a/../b/skin.pcx", true},
+        {"models\\a\\..\\b\\skin.pcx", true},
+        {"./models//b/./skin.pcx", true},
+        {"models/../skin.pcx", true}, // back at Content/ itself
+        {"..../skin.pcx", false},     // Windows drops a name's last dots: ".." again
+        {"models/.. /../skin.pcx", false},
+        {"a.b/c..d/...x/skin.pcx", true}, // dots inside names are only names
+        {"", true},                       // no name at all: the texture loader says what it is
+        {"../skin.pcx", false},
+        {"..", false},
+        {"models/../../skin.pcx", false},
+        {"models/a/../../../Content/skin.pcx", false}, // out, even if it comes back
+        {"models\\..\\..\\skin.pcx", false},
+        {"models/..\\../skin.pcx", false},
+        {"/etc/skin.pcx", false},
+        {"\\skin.pcx", false},
+        {"\\\\server\\share\\skin.pcx", false},
+        {"//server/share/skin.pcx", false},
+        {"C:/skin.pcx", false},
+        {"c:\\skin.pcx", false},
+        {"Z:skin.pcx", false}, // relative to drive Z's own folder
+        {"models/c:/skin.pcx", true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ContentPaths::StaysInside(c.assetPath), c.inside) << c.assetPath;
+    }
+}
+
 #if defined(__EMSCRIPTEN__)
 TEST(ContentPaths, InitPutsContentAtTheRootInTheBrowser) {
     // The page preloads Content at the root of the virtual file system.

@@ -65,7 +65,7 @@ TEST(Utf16, FilesInDirectoriesNamedInAnyScriptAreRead) {
     { std::ofstream(root / "0.obj", std::ios::binary) << "v 1 2 3\n"; }
     const std::u8string spelled = (root / "0.obj").u8string();
     FileBytes file;
-    EXPECT_TRUE(file.Read(std::string(spelled.begin(), spelled.end())));
+    EXPECT_EQ(file.Read(std::string(spelled.begin(), spelled.end())), FileError::None);
     EXPECT_EQ(file.View(), "v 1 2 3\n");
     std::filesystem::remove_all(root);
 }

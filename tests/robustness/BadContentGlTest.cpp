@@ -1,11 +1,13 @@
 // Bad content through the program's own start-up: for each kind of file the program reads (the
 // level mesh, its texture, a character model, a character skin, a shader source) and each way a
 // real user's copy goes wrong (missing, a directory in its place, empty, noise, cut short, one
-// hostile field), a copy of the generated Content with that one file broken, the program's StartUp
-// on it and a few of its frames. Each case asserts the lines printed, in order and with their
-// arguments, what became of the broken asset, that every other asset still loaded, and, where the
-// level mesh is intact, that the picture is mostly scene rather than clear colour. Which header
-// field fires which check is the decoders' own tests' business (tests/assets/).
+// hostile field) or a file system can surprise it (a FIFO, a link to an endless device, a link
+// loop, a huge sparse file), a copy of the generated Content with that one file broken, the
+// program's StartUp on it, a few of its frames and Escape. Each case asserts the lines printed, in
+// order and with their arguments, what became of the broken asset, that every other asset still
+// loaded, where the level mesh is intact that the picture is mostly scene rather than clear colour,
+// and that Escape still ends the loop. Which header field fires which check is the decoders' own
+// tests' business (tests/assets/), which file the reader refuses the reader's (FileBytesTest).
 
 #include "assets/Md2Format.h"
 #include "assets/Model.h"
@@ -15,6 +17,9 @@
 #include "assets/TextureCache.h"
 #include "core/ContentPaths.h"
 #include "core/Engine.h"
+#include "core/FileBytes.h"
+#include "core/FrameLoop.h"
+#include "core/Input.h"
 #include "fixtures/Md2Builder.h"
 #include "fixtures/PcxFixtures.h"
 #include "fixtures/PngFixtures.h"
@@ -25,6 +30,7 @@
 #include "support/RecordedConsole.h"
 #include "world/Player.h"
 
+#include <GLFW/glfw3.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -38,6 +44,10 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -109,6 +119,41 @@ Mutation Noise() {
 Mutation Append(std::string tail) {
     return Rewrite([tail](const std::string& file) { return file + tail; });
 }
+// What a file system may hold in a file's place. A FIFO with no writer blocks a plain open for
+// ever; a link to /dev/zero reads for ever; a link loop does not open; a sparse file of 30 GiB
+// takes no disk but would take 30 GiB of memory.
+#if !defined(_WIN32)
+Mutation Fifo() {
+    return [](const fs::path& file) {
+        fs::remove(file);
+        ASSERT_EQ(mkfifo(file.c_str(), 0600), 0) << file;
+    };
+}
+Mutation LinkTo(fs::path target) {
+    return [target](const fs::path& file) {
+        fs::remove(file);
+        fs::create_symlink(target, file);
+    };
+}
+Mutation LinkLoop() {
+    return [](const fs::path& file) {
+        fs::remove(file);
+        fs::path other = file;
+        other += ".loop";
+        fs::create_symlink(other, file);
+        fs::create_symlink(file, other);
+    };
+}
+#endif
+constexpr std::uintmax_t HugeBytes = std::uintmax_t{30} << 30;
+Mutation Huge() {
+    return [](const fs::path& file) {
+        fs::remove(file);
+        WriteFile(file, "");
+        fs::resize_file(file, HugeBytes);
+    };
+}
+
 // One header field of an MD2 or PCX file set to a hostile value.
 template <typename Field, typename Value> Mutation SetField(Field field, Value value) {
     return Rewrite([field, value](std::string file) { return WithField(file, field, value); });
@@ -172,6 +217,25 @@ std::string InContent(const std::string& assetPath) {
 
 Expected WithPath(ConsoleLine line) {
     return {line, {"{path}"}};
+}
+
+// The reader's line for a file larger than any content file may be.
+Expected TooLarge() {
+    return {ConsoleLine::FileTooLarge,
+            {"{path}", std::to_string(HugeBytes), std::to_string(FileBytes::MaxBytes)}};
+}
+
+// The ways a file system may surprise the program: each is told as `unreadable` would be, but for
+// the huge file, which is told by size.
+void AddFileSystemCases(
+    const Expected& unreadable,
+    const std::function<void(const std::string&, Mutation, std::vector<Expected>)>& add) {
+#if !defined(_WIN32)
+    add("FIFO", Fifo(), {unreadable});
+    add("link to /dev/zero", LinkTo("/dev/zero"), {unreadable});
+    add("link loop", LinkLoop(), {unreadable});
+#endif
+    add("30 GiB sparse", Huge(), {TooLarge()});
 }
 
 // An OBJ file's one skipped line; where it is depends on the generated mesh.
@@ -240,6 +304,10 @@ void AddModelAndTextureCases(std::vector<Case>& cases) {
                              StartUpPrints(std::move(printed)), outcome});
         };
         add("missing", Remove(), {WithPath(k.unreadable)}, Outcome::Unusable);
+        AddFileSystemCases(WithPath(k.unreadable), [&](const std::string& what, Mutation mutate,
+                                                       std::vector<Expected> printed) {
+            add(what, std::move(mutate), std::move(printed), Outcome::Unusable);
+        });
         add("directory", Directory(), {WithPath(k.unreadable)}, Outcome::Unusable);
         add("empty", Empty(), k.empty, Outcome::Unusable);
         add("noise", Noise(), k.noise, Outcome::Unusable);
@@ -263,6 +331,12 @@ void AddShaderCases(std::vector<Case>& cases) {
         StartUpPrints({}, {unreadable(".fs", "fullbright")}));
     add("directory", "shaders/flat.vs", Directory(),
         StartUpPrints({}, ShaderLogs(), {unreadable(".vs", "flat")}));
+    AddFileSystemCases(
+        unreadable(".fs", "fullbright"),
+        [&](const std::string& what, Mutation mutate, std::vector<Expected> printed) {
+            add(what, "shaders/fullbright.fs", std::move(mutate),
+                StartUpPrints({}, std::move(printed)));
+        });
     // Broken sources compile with errors; the logs say so and the program goes on.
     add("empty", "shaders/fullbright.vs", Empty(),
         StartUpPrints({}, ShaderLogs("{error}", "", "{error}")));
@@ -426,9 +500,10 @@ TEST_P(BadContent, LoadsWhatItCanSaysWhatItCannotAndDraws) {
         const Shader* shader = engine.shaderCache.Get(
             c.asset.find("flat") != std::string::npos ? "flat" : "fullbright");
         const std::vector<ConsoleLine> lines = console.Lines();
-        const bool unreadable = std::find(lines.begin(), lines.end(),
-                                          ConsoleLine::ShaderSourceUnreadable) != lines.end();
-        EXPECT_EQ(shader->program == 0, unreadable);
+        const bool unread = std::any_of(lines.begin(), lines.end(), [](ConsoleLine line) {
+            return line == ConsoleLine::ShaderSourceUnreadable || line == ConsoleLine::FileTooLarge;
+        });
+        EXPECT_EQ(shader->program == 0, unread);
     }
 
     // The frames go on whatever failed: a missing texture draws as name 0, a model without
@@ -449,6 +524,12 @@ TEST_P(BadContent, LoadsWhatItCanSaysWhatItCannotAndDraws) {
         EXPECT_GT(SceneCoverage(run.ReadScene()), 0.5)
             << "the offscreen picture is mostly clear colour";
     }
+
+    // Escape ends the loop after the frame it was pressed in, as in a good start.
+    ASSERT_FALSE(ShouldClose());
+    KeyCallback(engine.display.renderer->window, GLFW_KEY_ESCAPE, 0, GLFW_PRESS, 0);
+    run.Frames(1, 0.05f);
+    EXPECT_TRUE(ShouldClose());
 }
 
 std::string CaseName(const testing::TestParamInfo<Case>& info) {
