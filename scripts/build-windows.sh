@@ -4,7 +4,8 @@
 #   1. Installs the MinGW-w64 cross compiler, Windows zlib and Wine with apt-get (idempotent).
 #   2. Builds GLFW, libpng and GoogleTest for Windows from Debian's source packages, statically,
 #      once per version, into a cache folder; GLM's headers are copied from the build machine.
-#   3. Builds the content generator and the program for the build machine (build-windows/host).
+#   3. Builds the content generator, the content tool and the program for the build machine
+#      (build-windows/host).
 #   4. Cross-builds the engine, its tests and its content into build-windows/.
 #   5. Packs the release archive build-windows/dont-crash-<version>-windows-x86_64.zip.
 #
@@ -127,8 +128,8 @@ werror=OFF
 [ "${CI:-}" = "true" ] && werror=ON
 cmake -S "$root" -B "$build/host" -G Ninja -DDONT_CRASH_TESTS=OFF -DDONT_CRASH_BENCH=OFF \
     -DDONT_CRASH_WERROR="$werror" >/dev/null
-cmake --build "$build/host" --target contentgen dont-crash -j "$jobs"
-report "host content generator and program: $((SECONDS - stage_start)) s"
+cmake --build "$build/host" --target contentgen contenttool dont-crash -j "$jobs"
+report "host content generator, content tool and program: $((SECONDS - stage_start)) s"
 
 # --- 4. The engine for Windows -------------------------------------------------------------------
 stage_start=$SECONDS

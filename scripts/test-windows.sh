@@ -4,7 +4,8 @@
 #      own Xvfb), each run through scripts/wine.sh.
 #   2. dont-crash.exe end to end, through the same scripts as the Linux program (tests/e2e): the
 #      800x600 window "dont crash" and its exact output, a click that walks the player and a
-#      picture that settles, Escape with exit code 0, bad content with its exact lines; a copy
+#      picture that settles, Escape with exit code 0, bad content with its exact lines (among them
+#      a 30 GiB sparse file and a skin name that climbs out of Content); a copy
 #      moved to another folder (its name with a space and letters from beyond Latin-1) finds its
 #      own Content.
 #   3. The same picture as the Linux program of the same tree (build-windows/host, on the same
@@ -60,7 +61,8 @@ e2e=$root/tests/e2e
 check "window, output and Escape" "$e2e/start_and_escape.sh" "${wine[@]}" "$build/dont-crash.exe"
 CLICK_WALKS_KEEP=$work/windows.png check "a click walks the player, the picture settles" \
     "$e2e/click_walks.sh" "${wine[@]}" "$build/dont-crash.exe"
-check "bad content" "$e2e/bad_content.sh" "$build/dont-crash.exe"
+DONT_CRASH_CONTENT_TOOL=$build/host/tools/contenttool \
+    check "bad content" "$e2e/bad_content.sh" "$build/dont-crash.exe"
 
 # Windows hands the program its path in UTF-16: the Cyrillic and Chinese letters only survive if
 # the program keeps all of it.

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 struct Md2Format {
     static constexpr char Magic[4] = {'I', 'D', 'P', '2'}; // no NUL: all four bytes are the magic
@@ -68,6 +69,26 @@ struct Md2Format {
         std::uint8_t normalIndex; // not read: nothing is lit
     };
 
+    // Every int32 field of the header by its name here, for tools that set one by name.
+    static constexpr std::pair<std::string_view, std::int32_t Header::*> NumberFields[] = {
+        {"version", &Header::version},
+        {"skinWidth", &Header::skinWidth},
+        {"skinHeight", &Header::skinHeight},
+        {"frameSize", &Header::frameSize},
+        {"skinCount", &Header::skinCount},
+        {"vertexCount", &Header::vertexCount},
+        {"texCoordCount", &Header::texCoordCount},
+        {"triangleCount", &Header::triangleCount},
+        {"glCommandCount", &Header::glCommandCount},
+        {"frameCount", &Header::frameCount},
+        {"skinOffset", &Header::skinOffset},
+        {"texCoordOffset", &Header::texCoordOffset},
+        {"triangleOffset", &Header::triangleOffset},
+        {"frameOffset", &Header::frameOffset},
+        {"glCommandOffset", &Header::glCommandOffset},
+        {"endOffset", &Header::endOffset},
+    };
+
     static constexpr std::size_t HeaderSize = 68;
     static constexpr std::size_t TexCoordSize = 4;
     static constexpr std::size_t TriangleSize = 12;
@@ -89,6 +110,9 @@ struct Md2Format {
 };
 
 static_assert(sizeof(Md2Format::Header) == Md2Format::HeaderSize);
+// Every field after the magic is named once.
+static_assert(std::size(Md2Format::NumberFields) * sizeof(std::int32_t) ==
+              Md2Format::HeaderSize - offsetof(Md2Format::Header, version));
 static_assert(offsetof(Md2Format::Header, magic) == 0);
 static_assert(offsetof(Md2Format::Header, version) == 4);
 static_assert(offsetof(Md2Format::Header, skinWidth) == 8);

@@ -4,9 +4,13 @@
 # the copy, lets it draw, presses Escape and asserts exit code 0 with no sanitizer report, the exact
 # console text, and, where the level still loads, a picture that is mostly scene rather than the
 # clear colour. Only what needs the real executable is here: the folder found beside it, a missing
-# model and a missing texture named with the path the real executable found, and one hostile file
-# answered in the middle of the real start-up while the rest of the scene is drawn. Every asset
-# kind and failure class is covered, a case each, by the GL test tests/robustness.
+# model and a missing texture named with the path the real executable found, one hostile file
+# answered in the middle of the real start-up while the rest of the scene is drawn, a skin name
+# that climbs out of Content towards a file that is there, and what a file system may hold in a
+# file's place (a FIFO, links to an endless device and in a loop, a 30 GiB sparse file), each of
+# the five kinds of file met by one of them. Every asset kind and failure class is covered, a case
+# each, by the GL test tests/robustness.
+# The files are changed through tools/contenttool, found in $DONT_CRASH_CONTENT_TOOL.
 # A Windows program (a .exe) runs under Wine (scripts/wine.sh, inside scripts/wine-session.sh):
 # its paths are Windows paths, "\" between the directories up to Content and the asset path as
 # written after it, and its lines end in CR LF, which the comparison takes as LF.
@@ -19,6 +23,7 @@ program_need_display "$0" "$@"
 program=$(realpath "$1")
 content=$(dirname "$program")/Content
 mapfile -t run_program < <(program_runner "$program")
+tool=${DONT_CRASH_CONTENT_TOOL:?the content tool (contenttool) to change files with}
 [ -f "$content/models/level/0.obj" ] || {
     echo "FAIL: no generated content in $content (build the content_models target)"
     exit 1
@@ -35,9 +40,32 @@ remove_folder() { rm -r "$1"; }
 remove_tank_model() { rm "$1/models/monsters/tank/tris.md2"; }
 remove_level_texture() { rm "$1/models/level/0.png"; }
 hostile_md2_triangle_count() {
-    # Offset 32 of the header is the triangle count: 2^31 - 1 triangles.
-    printf '\xff\xff\xff\x7f' |
-        dd of="$1/models/monsters/parasite/tris.md2" bs=1 seek=32 conv=notrunc status=none
+    "$tool" md2 set triangleCount 2147483647 "$1/models/monsters/parasite/tris.md2"
+}
+# The skin names a file one folder above Content, and a good skin waits there.
+climbing_skin_name() {
+    cp "$1/models/monsters/parasite/skin.pcx" "$1/../skin.pcx"
+    "$tool" md2 set skin ../skin.pcx "$1/models/monsters/parasite/tris.md2"
+}
+level_mesh_fifo() {
+    rm "$1/models/level/0.obj"
+    mkfifo "$1/models/level/0.obj"
+}
+level_texture_link_loop() {
+    rm "$1/models/level/0.png"
+    ln -s 0.png.loop "$1/models/level/0.png"
+    ln -s 0.png "$1/models/level/0.png.loop"
+}
+tank_model_link_to_zero() {
+    ln -sf /dev/zero "$1/models/monsters/tank/tris.md2"
+}
+tank_skin_30_gib() {
+    rm "$1/models/monsters/tank/skin.pcx"
+    truncate -s 30G "$1/models/monsters/tank/skin.pcx"
+}
+scene_shader_30_gib() {
+    rm "$1/shaders/fullbright.fs"
+    truncate -s 30G "$1/shaders/fullbright.fs"
 }
 
 # The Content directory of a case, and the separator after it, as the program spells them: under
@@ -126,6 +154,26 @@ run_case level-texture-missing remove_level_texture \
 rejected="MD2 file {content}/models/monsters/parasite/tris.md2 rejected:"
 rejected+=" the triangle block reaches outside the file"$'\n'
 run_case hostile-md2-triangle-count hostile_md2_triangle_count "$logs$rejected" yes
+ignored="MD2 file {content}/models/monsters/parasite/tris.md2 skin \"../skin.pcx\" ignored:"
+ignored+=" the path leads outside Content"$'\n'
+run_case climbing-skin-name climbing_skin_name "$logs$ignored" yes
+
+# What a file system may hold in a file's place, never waited on or read without end. The read
+# refuses a file larger than 1 GiB by its size alone. FIFOs and links are the Unix program's.
+huge() {
+    printf 'File {content}/%s rejected: it is 32212254720 bytes long, more than the 1073741824' "$1"
+    printf ' bytes a content file may be\n'
+}
+run_case tank-skin-30-gib tank_skin_30_gib "$logs$(huge models/monsters/tank/skin.pcx)"$'\n' yes
+# Without the scene's program nothing of the scene shows; the screen's program still builds.
+run_case scene-shader-30-gib scene_shader_30_gib "$(huge shaders/fullbright.fs)"$'\n\n\n\n' no
+if [ ${#run_program[@]} -eq 0 ]; then
+    run_case level-mesh-fifo level_mesh_fifo "${logs}file {content}/models/level/0.obj not found?" no
+    run_case level-texture-link-loop level_texture_link_loop \
+        "${logs}${unreadable_png}{content}/models/level/0.png"$'\n' yes
+    run_case tank-model-link-to-zero tank_model_link_to_zero \
+        "${logs}file {content}/models/monsters/tank/tris.md2 not found?" yes
+fi
 
 echo "$failures of $cases cases failed"
 [ "$failures" -eq 0 ]
