@@ -22,3 +22,14 @@ target_include_directories(glm::glm SYSTEM INTERFACE ${DONT_CRASH_GLM_ONLY})
 
 # C++20 library pieces the toolchain's libc++ lacks (std::bit_cast), under their standard names.
 add_compile_options("$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_SOURCE_DIR}/web/StdCompat.h>")
+
+# A load that runs out of memory must not end the program: the decoders catch the allocator's
+# std::bad_alloc and report it. Emscripten's default leaves every throw an abort, so the browser
+# build uses WebAssembly's own exception handling, which costs nothing until something throws.
+add_compile_options(-fwasm-exceptions)
+add_link_options(-fwasm-exceptions)
+# libpng reports its errors with longjmp, which Emscripten does not allow in a function that also
+# unwinds for exceptions. The PNG decoder throws nothing and asks nothing that throws (its memory
+# is asked for without exceptions), so it is compiled without them.
+set_source_files_properties(${CMAKE_SOURCE_DIR}/src/assets/PngImage.cpp PROPERTIES
+    COMPILE_OPTIONS -fno-exceptions)

@@ -20,7 +20,10 @@ source scripts/web-env.sh
 deps=${DONT_CRASH_WEB_DEPS:-$root/.cache/web-deps}
 prefix=$deps/wasm
 stamp=$prefix/built-with
-toolchain="emscripten $(emcc -dumpversion)"
+# The program is built with WebAssembly exceptions (cmake/WebPlatform.cmake), and C++ code linked
+# with it must be too: a change of either rebuilds the cache.
+exceptions=-fwasm-exceptions
+toolchain="emscripten $(emcc -dumpversion) $exceptions"
 
 # Fetches and unpacks the source packages, through an apt configuration of the cache's own in
 # $deps/apt (scripts/apt-source.sh).
@@ -65,7 +68,7 @@ build_dependencies() {
     # No threads in this wasm build, and the tests use no GoogleMock.
     emcmake cmake -S "$deps/src/googletest" -B "$deps/build/googletest" -G Ninja \
         -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_GMOCK=OFF \
-        -Dgtest_disable_pthreads=ON >/dev/null
+        -Dgtest_disable_pthreads=ON -DCMAKE_CXX_FLAGS="$exceptions" >/dev/null
     cmake --build "$deps/build/googletest" -j 2 >/dev/null
     cmake --install "$deps/build/googletest" >/dev/null
 
