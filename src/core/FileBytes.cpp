@@ -25,9 +25,9 @@ constexpr std::size_t ReadChunkBytes = std::size_t{1} << 30;
 
 // The engine's paths are UTF-8 (core/Utf16.h); Windows' narrow file functions would read them in
 // the system's code page, so the file is opened through the wide ones.
-class OpenFile {
+class SystemFile {
 public:
-    explicit OpenFile(const std::string& path) {
+    explicit SystemFile(const std::string& path) {
         const std::u16string units = Utf16FromUtf8(path);
         const std::wstring wide(units.begin(), units.end());
         // Others may go on reading, writing, renaming or deleting it meanwhile, as they may
@@ -36,13 +36,13 @@ public:
                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     }
-    ~OpenFile() {
+    ~SystemFile() {
         if (IsOpen()) {
             CloseHandle(handle);
         }
     }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
+    SystemFile(const SystemFile&) = delete;
+    SystemFile& operator=(const SystemFile&) = delete;
 
     bool IsOpen() const { return handle != INVALID_HANDLE_VALUE; }
 
@@ -78,19 +78,19 @@ private:
 
 #else
 
-class OpenFile {
+class SystemFile {
 public:
     // Without blocking: opening a FIFO for reading would otherwise wait for a writer, for ever.
     // Not handed to any program the engine might start, and never a terminal to be controlled by.
-    explicit OpenFile(const std::string& path)
+    explicit SystemFile(const std::string& path)
         : descriptor(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY)) {}
-    ~OpenFile() {
+    ~SystemFile() {
         if (IsOpen()) {
             close(descriptor);
         }
     }
-    OpenFile(const OpenFile&) = delete;
-    OpenFile& operator=(const OpenFile&) = delete;
+    SystemFile(const SystemFile&) = delete;
+    SystemFile& operator=(const SystemFile&) = delete;
 
     bool IsOpen() const { return descriptor >= 0; }
 
@@ -131,7 +131,7 @@ FileError FileBytes::Read(const std::string& path, std::uint64_t maxBytes) {
     size = 0;
     sizeOnDisk = 0;
 
-    const OpenFile file(path);
+    const SystemFile file(path);
     if (!file.IsOpen()) {
         return FileError::CannotOpen;
     }
