@@ -13,6 +13,16 @@ foreach(file IN LISTS SHADER_OUTPUTS CONTENT_MODEL_OUTPUTS)
     install(FILES ${file} DESTINATION ${directory})
 endforeach()
 
+# The Windows program carries the generated icon and a version resource (packaging/*.rc.in).
+if(WIN32)
+    set(DONT_CRASH_RESOURCES ${CMAKE_BINARY_DIR}/dont-crash.rc)
+    configure_file(${CMAKE_SOURCE_DIR}/packaging/dont-crash.rc.in ${DONT_CRASH_RESOURCES} @ONLY)
+    target_sources(dont-crash PRIVATE ${DONT_CRASH_RESOURCES})
+    set_source_files_properties(${DONT_CRASH_RESOURCES} PROPERTIES
+        OBJECT_DEPENDS ${CONTENT_ICON_FILE})
+    add_dependencies(dont-crash content_icon)
+endif()
+
 if(WIN32)
     set(DONT_CRASH_PACKAGE_SYSTEM windows)
     set(CPACK_GENERATOR ZIP)
