@@ -16,16 +16,6 @@ struct Rgb {
     std::uint8_t b = 0;
 };
 
-struct RgbImage {
-    int width = 0;
-    int height = 0;
-    std::vector<Rgb> pixels; // width * height, top row first
-
-    RgbImage(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h) {}
-    Rgb& At(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
-    const Rgb& At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
-
 // Straight (not premultiplied) alpha; a pixel with alpha 0 is all zero.
 struct Rgba {
     std::uint8_t r = 0;
@@ -34,15 +24,17 @@ struct Rgba {
     std::uint8_t a = 0;
 };
 
-struct RgbaImage {
+template <typename Pixel> struct Picture {
     int width = 0;
     int height = 0;
-    std::vector<Rgba> pixels; // width * height, top row first
+    std::vector<Pixel> pixels; // width * height, top row first
 
-    RgbaImage(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h) {}
-    Rgba& At(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
-    const Rgba& At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    Picture(int w, int h) : width(w), height(h), pixels(static_cast<std::size_t>(w) * h) {}
+    Pixel& At(int x, int y) { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    const Pixel& At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
+using RgbImage = Picture<Rgb>;
+using RgbaImage = Picture<Rgba>;
 
 struct IndexedImage {
     int width = 0;
