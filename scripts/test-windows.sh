@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Proves the Windows build under Wine; build it first with scripts/build-windows.sh.
 #   1. ctest in build-windows/: the unit tests (one entry per case) and the GL tests (inside their
-#      own Xvfb), each run through scripts/wine.sh.
+#      own Xvfb), each run through scripts/wine.sh; on their own, the unit tests that read the
+#      icon and the version resource back from dont-crash.exe as Explorer does
+#      (tests/windows/ExecutableResourcesTest.cpp), with what they read.
 #   2. dont-crash.exe end to end, through the same scripts as the Linux program (tests/e2e): the
 #      800x600 window "dont crash" and its exact output, a click that walks the player and a
 #      picture that settles, Escape with exit code 0, bad content with its exact lines (among them
@@ -46,7 +48,10 @@ check() {
 
 # --- 1. ctest under Wine -------------------------------------------------------------------------
 stage_start=$SECONDS
-check "ctest under Wine" ctest --test-dir "$build" --output-on-failure "$@"
+resources='^ExecutableResources\.'
+check "ctest under Wine" ctest --test-dir "$build" --output-on-failure -E "$resources" "$@"
+check "the program's icon and version, read back from dont-crash.exe" \
+    ctest --test-dir "$build" --verbose -R "$resources"
 report "ctest under Wine: $((SECONDS - stage_start)) s"
 
 # --- 2. The program end to end -------------------------------------------------------------------
@@ -86,21 +91,12 @@ CLICK_WALKS_KEEP=$work/linux.png check "the Linux program's pictures" \
     "$e2e/click_walks.sh" "$build/host/dont-crash"
 
 # Both draw with the same Mesa (Wine's OpenGL passes through to it), so everything but the player
-# is the same to the level. The player's idle animation runs on the clock, and no two screenshots
-# catch it in the same phase: its box at the window's centre is left out. The pictures after the
-# walk are not compared: the player comes to rest anywhere within its arrival distance of the
-# node, where the frame times put it, so two Linux runs differ there too.
-player_box=350,200,450,320
-tolerance=6 # 8-bit levels in any channel, as the reference-picture GL test allows
-same_picture() {
-    local windows=$1 linux=$2 pixels largest
-    read -r pixels largest < <(picture_difference "$windows" "$linux" "$player_box") || return 1
-    echo "outside the player's box: $pixels pixels differ, the largest difference is $largest" \
-        "levels (tolerance $tolerance)"
-    [ "$largest" -le "$tolerance" ]
-}
-check "same picture as Linux" same_picture "$work/windows.png" "$work/linux.png"
-check "same picture as Linux from the moved copy" same_picture "$work/moved.png" "$work/linux.png"
+# is the same to the level. The pictures after the walk are not compared: the player comes to rest
+# anywhere within its arrival distance of the node, where the frame times put it, so two Linux runs
+# differ there too.
+check "same picture as Linux" picture_same_scene "$work/windows.png" "$work/linux.png"
+check "same picture as Linux from the moved copy" picture_same_scene "$work/moved.png" \
+    "$work/linux.png"
 report "pictures against Linux: $((SECONDS - stage_start)) s"
 
 # --- 4. The release zip --------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -130,14 +131,24 @@ INSTANTIATE_TEST_SUITE_P(Characters, GeneratedCharacter,
                          [](const auto& info) { return std::string(info.param); });
 
 TEST(GeneratedContent, TwoRunsWriteTheSameBytes) {
-    const std::filesystem::path second = contenttest::FreshDirectory("again");
-    ASSERT_TRUE(contentgen::GenerateContent(second.string()));
-    for (const std::string& file : contentgen::ContentFiles()) {
-        const std::string first = ReadBytes(Generated() / file);
-        EXPECT_FALSE(first.empty()) << file;
-        EXPECT_TRUE(first == ReadBytes(second / file)) << file << " differs between runs";
+    struct Output {
+        bool (*generate)(const std::string& directory);
+        std::vector<std::string> files;
+        const std::filesystem::path& first;
+    };
+    for (const Output& output :
+         {Output{contentgen::GenerateContent, contentgen::ContentFiles(), Generated()},
+          Output{contentgen::GenerateIcons, contentgen::IconFiles(),
+                 contenttest::GeneratedIcons()}}) {
+        const std::filesystem::path second = contenttest::FreshDirectory("again");
+        ASSERT_TRUE(output.generate(second.string()));
+        for (const std::string& file : output.files) {
+            const std::string first = ReadBytes(output.first / file);
+            EXPECT_FALSE(first.empty()) << file;
+            EXPECT_TRUE(first == ReadBytes(second / file)) << file << " differs between runs";
+        }
+        std::filesystem::remove_all(second);
     }
-    std::filesystem::remove_all(second);
 }
 
 } // namespace

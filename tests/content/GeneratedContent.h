@@ -1,6 +1,6 @@
 #pragma once
 // Shared by the content tests: runs the content generator once per test process into a temporary
-// directory (removed at exit) and reads back the bytes it wrote.
+// directory (removed at exit), the icon files into another, and reads back the bytes it wrote.
 
 #include "contentgen/ContentGenerator.h"
 
@@ -25,8 +25,11 @@ inline std::filesystem::path FreshDirectory(const std::string& tag) {
 }
 
 struct GeneratedDirectory {
-    std::filesystem::path path = FreshDirectory("shared");
-    bool written = contentgen::GenerateContent(path.string());
+    using Generator = bool (*)(const std::string& directory);
+    GeneratedDirectory(Generator generate, const std::string& tag)
+        : path(FreshDirectory(tag)), written(generate(path.string())) {}
+    std::filesystem::path path;
+    bool written;
     ~GeneratedDirectory() {
         std::error_code ignored;
         std::filesystem::remove_all(path, ignored);
@@ -35,7 +38,14 @@ struct GeneratedDirectory {
 
 // The content directory every test of the process reads; generated on first use.
 inline const std::filesystem::path& Generated() {
-    static const GeneratedDirectory dir;
+    static const GeneratedDirectory dir(contentgen::GenerateContent, "shared");
+    EXPECT_TRUE(dir.written);
+    return dir.path;
+}
+
+// The icon directory every test of the process reads; generated on first use.
+inline const std::filesystem::path& GeneratedIcons() {
+    static const GeneratedDirectory dir(contentgen::GenerateIcons, "icons");
     EXPECT_TRUE(dir.written);
     return dir.path;
 }

@@ -289,3 +289,17 @@ picture_difference() {
     fi
     echo "$pixels $largest"
 }
+
+# picture_same_scene <a.png> <b.png>: whether two screenshots of the scene as it starts, before any
+# click, show the same picture: taken from two programs that should draw alike (the Windows one and
+# the Linux one, an installed one and the build's). The player's idle animation runs on the clock
+# and no two screenshots catch it in the same phase, so its box at the window's centre is left out;
+# everywhere else they must agree to within 6 levels, as the reference-picture GL test allows.
+# Prints what it found; returns 1 when they differ by more.
+picture_same_scene() {
+    local player_box=350,200,450,320 tolerance=6 pixels largest
+    read -r pixels largest < <(picture_difference "$1" "$2" "$player_box") || return 1
+    echo "outside the player's box: $pixels pixels differ, the largest difference is $largest" \
+        "levels (tolerance $tolerance)"
+    [ "$largest" -le "$tolerance" ]
+}

@@ -19,6 +19,14 @@ struct CharacterAsset {
     IndexedImage skin;
 };
 
+// The player's base colours (the middle of their skin ramps), which the program's icon wears too.
+namespace GunnerColours {
+constexpr Rgb Dark = {58, 62, 74};
+constexpr Rgb Blue = {44, 86, 168};
+constexpr Rgb Visor = {60, 200, 250};
+constexpr Rgb Orange = {235, 138, 30};
+} // namespace GunnerColours
+
 CharacterAsset BuildGunner();
 CharacterAsset BuildParasite();
 CharacterAsset BuildTank();

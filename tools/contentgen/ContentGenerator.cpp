@@ -1,6 +1,7 @@
 #include "contentgen/ContentGenerator.h"
 
 #include "contentgen/Characters.h"
+#include "contentgen/Icon.h"
 #include "contentgen/Image.h"
 #include "contentgen/LevelAtlas.h"
 #include "contentgen/LevelMesh.h"
@@ -64,6 +65,35 @@ bool GenerateContent(const std::string& contentDirectory) {
         ok = WriteBytes(folder / "skin.pcx", EncodePcx(character.skin)) && ok;
     }
     return ok;
+}
+
+namespace {
+
+std::string IconPngPath(int size) {
+    const std::string side = std::to_string(size);
+    return "hicolor/" + side + "x" + side + "/apps/dont-crash.png";
+}
+
+} // namespace
+
+std::vector<std::string> IconFiles() {
+    std::vector<std::string> files;
+    for (const int size : IconSizes) {
+        files.push_back(IconPngPath(size));
+    }
+    files.push_back("dont-crash.ico");
+    return files;
+}
+
+bool GenerateIcons(const std::string& iconDirectory) {
+    const std::filesystem::path root(iconDirectory);
+    bool ok = true;
+    std::vector<RgbaImage> pictures;
+    for (const int size : IconSizes) {
+        pictures.push_back(PaintIcon(size));
+        ok = WriteBytes(root / IconPngPath(size), EncodePng(pictures.back())) && ok;
+    }
+    return WriteBytes(root / "dont-crash.ico", EncodeIco(pictures)) && ok;
 }
 
 } // namespace contentgen

@@ -13,16 +13,20 @@ namespace {
 
 enum GunnerRamp { Dark, Blue, Khaki, SkinTone, Gunmetal, Visor, Orange, Leather, White, Red };
 
+Ramp RampOf(const Rgb& base) {
+    return MakeRamp(base.r, base.g, base.b);
+}
+
 Palette GunnerPalette() {
     Palette p;
     p.fill(MakeRamp(128, 128, 128));
-    p[Dark] = MakeRamp(58, 62, 74);
-    p[Blue] = MakeRamp(44, 86, 168);
+    p[Dark] = RampOf(GunnerColours::Dark);
+    p[Blue] = RampOf(GunnerColours::Blue);
     p[Khaki] = MakeRamp(148, 130, 88);
     p[SkinTone] = MakeRamp(205, 152, 118);
     p[Gunmetal] = MakeRamp(96, 102, 116);
-    p[Visor] = MakeRamp(60, 200, 250);
-    p[Orange] = MakeRamp(235, 138, 30);
+    p[Visor] = RampOf(GunnerColours::Visor);
+    p[Orange] = RampOf(GunnerColours::Orange);
     p[Leather] = MakeRamp(104, 70, 42);
     p[White] = MakeRamp(226, 226, 220);
     p[Red] = MakeRamp(205, 44, 34);

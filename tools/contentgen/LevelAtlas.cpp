@@ -17,6 +17,10 @@ struct Colour {
     Colour operator+(const Colour& o) const { return {r + o.r, g + o.g, b + o.b}; }
 };
 
+Colour Of(const Rgb& c) {
+    return {static_cast<float>(c.r), static_cast<float>(c.g), static_cast<float>(c.b)};
+}
+
 Colour Mix(const Colour& a, const Colour& b, float t) {
     return {Lerp(a.r, b.r, t), Lerp(a.g, b.g, t), Lerp(a.b, b.b, t)};
 }
@@ -196,7 +200,7 @@ Colour PlateTop(int x, int y) {
     const float wear = Fractal(fx / 18.0f, fy / 18.0f, 157u, 3);
     if (edge < border) {
         const bool yellow = ((x + y) / 28) % 2 == 0;
-        Colour c = yellow ? Colour{222, 178, 36} : Colour{34, 32, 30};
+        Colour c = Of(yellow ? HazardYellow : HazardBlack);
         if (wear > 0.62f) {
             c = Mix(c, Colour{120, 120, 124}, 0.7f); // paint worn down to steel
         }
@@ -231,7 +235,7 @@ Colour PlateTop(int x, int y) {
     } else if (rivet < 4.5f) {
         light -= 0.15f;
     }
-    return Colour{120, 126, 134} * light;
+    return Of(PlateSteel) * light;
 }
 
 } // namespace

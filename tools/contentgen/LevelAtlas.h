@@ -20,6 +20,11 @@ constexpr AtlasRegion WallCoping = {0, 768, 256, 256};      // the top of the bo
 constexpr AtlasRegion OuterGround = {256, 768, 256, 256};   // 8 x 8 outside the walls
 constexpr AtlasRegion BlockTop = {512, 512, 512, 512};      // one 8 x 8 block
 
+// The raised blocks' tread plate and its hazard border, which the program's icon wears too.
+constexpr Rgb HazardYellow = {222, 178, 36};
+constexpr Rgb HazardBlack = {34, 32, 30};
+constexpr Rgb PlateSteel = {120, 126, 134};
+
 RgbImage PaintLevelAtlas();
 
 } // namespace contentgen
