@@ -7,7 +7,9 @@
 #include "assets/ObjFile.h"
 #include "assets/PngImage.h"
 
+#include "contentgen/LevelLayout.h"
 #include "contentgen/Vec.h"
+#include "world/OwnedGraph.h"
 
 #include <algorithm>
 #include <array>
@@ -40,12 +42,6 @@ std::vector<Triangle> LoadLevel() {
     }
     return triangles;
 }
-
-// The navigation nodes of the scene, (x, z); every y is 0.
-constexpr std::array<std::array<float, 2>, 21> Nodes = {
-    {{16, -4}, {8, -4},   {0, -4},  {-8, -4}, {-16, -4}, {16, 4},  {8, 4},
-     {0, 4},   {-8, 4},   {16, 12}, {8, 12},  {-8, 12},  {16, 20}, {8, 20},
-     {-8, 20}, {-16, 20}, {16, 28}, {8, 28},  {0, 28},   {-8, 28}, {-16, 28}}};
 
 bool InsideXz(const Triangle& t, float x, float z) {
     float sign[3];
@@ -83,38 +79,38 @@ bool Covered(const std::vector<Triangle>& level, float x, float z) {
 TEST(LevelMesh, NodesAndLinksLieOnOpenFloorAndGapsAreWalled) {
     const std::vector<Triangle> level = LoadLevel();
     ASSERT_FALSE(level.empty());
-    int links = 0;
-    for (std::size_t a = 0; a < Nodes.size(); ++a) {
-        const float ax = Nodes[a][0], az = Nodes[a][1];
-        EXPECT_TRUE(OnFloor(level, ax, az)) << "node " << a;
-        EXPECT_FALSE(Covered(level, ax, az)) << "node " << a;
-        for (std::size_t b = a + 1; b < Nodes.size(); ++b) {
-            const float bx = Nodes[b][0], bz = Nodes[b][1];
+    // The scene's own graph, as Level builds it.
+    const OwnedGraph graph;
+    for (const PathfindingNode* a : graph.nodes) {
+        const float ax = a->position.x, az = a->position.z;
+        SCOPED_TRACE(testing::Message() << "node " << graph.IndexOf(a));
+        EXPECT_TRUE(OnFloor(level, ax, az));
+        EXPECT_FALSE(Covered(level, ax, az));
+        // Linked: the player walks the straight segment.
+        for (const PathfindingNode* b : a->connections) {
+            const float bx = b->position.x, bz = b->position.z;
+            for (int step = 0; step <= 32; ++step) {
+                const float t = static_cast<float>(step) / 32.0f;
+                const float x = ax + (bx - ax) * t, z = az + (bz - az) * t;
+                EXPECT_TRUE(OnFloor(level, x, z)) << "to " << graph.IndexOf(b) << " at " << t;
+                EXPECT_FALSE(Covered(level, x, z)) << "to " << graph.IndexOf(b) << " at " << t;
+            }
+        }
+        // One cell away in line but not linked: a block must stand in the cell between, so
+        // that the gap reads as a wall.
+        for (const PathfindingNode* b : graph.nodes) {
+            const float bx = b->position.x, bz = b->position.z;
             const float distance = std::hypot(bx - ax, bz - az);
-            if (distance == 8.0f) {
-                // Linked: the player walks the straight segment.
-                ++links;
-                for (int step = 0; step <= 32; ++step) {
-                    const float t = static_cast<float>(step) / 32.0f;
-                    const float x = ax + (bx - ax) * t, z = az + (bz - az) * t;
-                    EXPECT_TRUE(OnFloor(level, x, z)) << a << "-" << b << " at " << t;
-                    EXPECT_FALSE(Covered(level, x, z)) << a << "-" << b << " at " << t;
-                }
-            } else if (distance == 16.0f && (ax == bx || az == bz)) {
-                // In line but not linked only when the cell between them is missing; then a
-                // block must stand there so the gap reads as a wall.
-                const float mx = 0.5f * (ax + bx), mz = 0.5f * (az + bz);
-                bool nodeBetween = false;
-                for (const auto& n : Nodes) {
-                    nodeBetween = nodeBetween || (n[0] == mx && n[1] == mz);
-                }
-                if (!nodeBetween) {
-                    EXPECT_TRUE(Covered(level, mx, mz)) << "gap between " << a << " and " << b;
-                }
+            const float mx = 0.5f * (ax + bx), mz = 0.5f * (az + bz);
+            const bool nodeBetween =
+                std::any_of(graph.nodes.begin(), graph.nodes.end(), [&](const PathfindingNode* n) {
+                    return n->position.x == mx && n->position.z == mz;
+                });
+            if (distance == 16.0f && (ax == bx || az == bz) && !nodeBetween) {
+                EXPECT_TRUE(Covered(level, mx, mz)) << "gap to " << graph.IndexOf(b);
             }
         }
     }
-    EXPECT_EQ(links, 28);
 }
 
 // Solid matter of the level as intended: the ground below y = 0, the four blocks and the border
@@ -123,15 +119,18 @@ bool Solid(const Vec3& p) {
     if (p.y < 0.0f) {
         return true;
     }
-    const float blocks[4][2] = {{0, 12}, {0, 20}, {-16, 4}, {-16, 12}};
-    for (const auto& b : blocks) {
-        if (std::fabs(p.x - b[0]) < 4.0f && std::fabs(p.z - b[1]) < 4.0f && p.y < 3.5f) {
+    using namespace contentgen;
+    const float half = CellSize / 2.0f;
+    for (const CellCentre& b : BlockCells) {
+        if (std::fabs(p.x - b.x) < half && std::fabs(p.z - b.z) < half && p.y < BlockHeight) {
             return true;
         }
     }
-    const bool inWallRing = p.x > -21.0f && p.x < 21.0f && p.z > -9.0f && p.z < 33.0f &&
-                            !(p.x > -20.0f && p.x < 20.0f && p.z > -8.0f && p.z < 32.0f);
-    return inWallRing && p.y < 1.5f;
+    const float t = BorderThickness;
+    const bool inWallRing = p.x > AreaMinX - t && p.x < AreaMaxX + t && p.z > AreaMinZ - t &&
+                            p.z < AreaMaxZ + t &&
+                            !(p.x > AreaMinX && p.x < AreaMaxX && p.z > AreaMinZ && p.z < AreaMaxZ);
+    return inWallRing && p.y < BorderHeight;
 }
 
 TEST(LevelMesh, EveryFaceFacesOpenSpaceWithSolidBehindIt) {

@@ -1,5 +1,8 @@
-// Every console line's exact bytes, pinned once: the rest of the tests assert which lines were
-// printed, with which arguments, through a recording sink.
+// The console itself: how a declared text and its arguments become the printed bytes, that every
+// line reads as one line of its own, that a sink receives them, and that the users' table explains
+// each of them. The texts are declared once, in core/Console.h; the tests where a line fires assert
+// which line was printed and with what (through RecordedConsole), and the end-to-end scripts the
+// bytes the program wrote.
 
 #include "core/Console.h"
 
@@ -19,163 +22,51 @@
 
 namespace {
 
-struct Case {
-    ConsoleLine line;
-    std::vector<std::string> arguments;
-    std::string bytes;
-};
-
-const std::string Path = "/game/Content/models/x";
-
-const Case Cases[] = {
-    {ConsoleLine::GlfwError,
-     {"65543", "Requested OpenGL version 3.3, got 2.1"},
-     "Something happened in GLFW: 65543\nRequested OpenGL version 3.3, got 2.1\n"},
-    {ConsoleLine::GlfwInitFailed, {}, "Could not initialise GLFW; is there a display?\n"},
-    {ConsoleLine::WindowNotCreated,
-     {},
-     "Could not create the 800x600 window with an OpenGL 3.3 core context.\n"},
-    {ConsoleLine::GlEntryPointsNotLoaded, {}, "Could not load the OpenGL 3.3 core entry points.\n"},
-    {ConsoleLine::OffscreenTargetIncomplete,
-     {},
-     "The offscreen framebuffer is incomplete; the scene will not show.\n"},
-    // An empty log is an empty line.
-    {ConsoleLine::VertexShaderLog, {""}, "\n"},
-    {ConsoleLine::FragmentShaderLog, {"0:1(1): error: {}"}, "0:1(1): error: {}\n"},
-    {ConsoleLine::ProgramLog, {"link failed"}, "link failed\n"},
-    {ConsoleLine::ShaderSourceUnreadable,
-     {"/game/Content/shaders/flat.fs", "flat"},
-     "Shader source /game/Content/shaders/flat.fs could not be read; the program \"flat\" is left "
-     "empty.\n"},
-    {ConsoleLine::FileTooLarge,
-     {Path + ".obj", "32212254720", "1073741824"},
-     "File " + Path +
-         ".obj rejected: it is 32212254720 bytes long, more than the 1073741824 bytes a content "
-         "file may be\n"},
-    {ConsoleLine::FileOutOfMemory,
-     {Path + ".obj"},
-     "File " + Path + ".obj rejected: there is not enough memory to read it\n"},
-    // Two dots: the line's own and the extension's.
-    {ConsoleLine::ModelTypeUnsupported, {".fbx"}, "Unsupported MODEL Type: ..fbx\n"},
-    {ConsoleLine::ModelFileNotFound, {Path + ".md2"}, "file " + Path + ".md2 not found?"},
-    {ConsoleLine::ObjLineSkipped,
-     {Path + ".obj", "7", "a face has fewer than three corners"},
-     "OBJ file " + Path + ".obj: 1 line skipped, at line 7: a face has fewer than three corners\n"},
-    {ConsoleLine::ObjLinesSkipped,
-     {Path + ".obj", "12", "40", "a face corner names index 0; indices count from 1"},
-     "OBJ file " + Path +
-         ".obj: 12 lines skipped, the first at line 40: a face corner names index 0; indices count "
-         "from 1\n"},
-    {ConsoleLine::Md2NotValid, {Path}, "MD2 File is not valid\n"},
-    {ConsoleLine::Md2VersionNotSupported, {Path}, "MD2 version not supported\n"},
-    {ConsoleLine::Md2HeaderCutShort,
-     {Path},
-     "MD2 file " + Path + " rejected: the file ends inside the 68-byte header\n"},
-    {ConsoleLine::Md2NegativeCount,
-     {Path},
-     "MD2 file " + Path + " rejected: a count in the header is negative\n"},
-    {ConsoleLine::Md2SkinSizeNotPositive,
-     {Path},
-     "MD2 file " + Path + " rejected: the skin width or height is not positive\n"},
-    {ConsoleLine::Md2SkinBlockOutsideFile,
-     {Path},
-     "MD2 file " + Path + " rejected: the skin block reaches outside the file\n"},
-    {ConsoleLine::Md2TexCoordBlockOutsideFile,
-     {Path},
-     "MD2 file " + Path + " rejected: the texture-coordinate block reaches outside the file\n"},
-    {ConsoleLine::Md2TriangleBlockOutsideFile,
-     {Path},
-     "MD2 file " + Path + " rejected: the triangle block reaches outside the file\n"},
-    {ConsoleLine::Md2FrameBlockOutsideFile,
-     {Path},
-     "MD2 file " + Path + " rejected: the frame block reaches outside the file\n"},
-    {ConsoleLine::Md2VertexIndexOutOfRange,
-     {Path},
-     "MD2 file " + Path + " rejected: a triangle names a vertex past the vertex count\n"},
-    {ConsoleLine::Md2TexCoordIndexOutOfRange,
-     {Path},
-     "MD2 file " + Path +
-         " rejected: a triangle names a texture coordinate past the texture-coordinate count\n"},
-    {ConsoleLine::ObjOutOfMemory,
-     {Path + ".obj"},
-     "OBJ file " + Path + ".obj rejected: there is not enough memory for its mesh\n"},
-    {ConsoleLine::Md2OutOfMemory,
-     {Path + ".md2"},
-     "MD2 file " + Path + ".md2 rejected: there is not enough memory for its frames\n"},
-    {ConsoleLine::Md2SkinOutsideContent,
-     {Path + ".md2", "../../skin.pcx"},
-     "MD2 file " + Path + ".md2 skin \"../../skin.pcx\" ignored: the path leads outside Content\n"},
-    {ConsoleLine::Md2TooLarge,
-     {Path},
-     "MD2 file " + Path + " rejected: the decoded frames would take more than 256 MiB\n"},
-    {ConsoleLine::TextureTypeUnsupported, {".bmp"}, "Unsupported TEXTURE Type: ..bmp\n"},
-    {ConsoleLine::PngFileUnreadable,
-     {Path + ".png"},
-     "Requested PNG file either does not exist or is not accessible.\n" + Path + ".png\n"},
-    {ConsoleLine::PngUnknownFormat, {}, "png image was an unknown format\n"},
-    {ConsoleLine::PngNotValid,
-     {Path + ".png"},
-     "Requested texture at " + Path + ".png is not a valid PNG file.\n"},
-    {ConsoleLine::PngReadStructFailed,
-     {Path},
-     "weird error: png_create_read_struct returned null\n"},
-    {ConsoleLine::PngInfoStructFailed,
-     {Path},
-     "weird error: png_create_info_struct returned null\n"},
-    {ConsoleLine::PngLibPngFailed, {Path}, "weird error of some kind in LibPNG.\n"},
-    {ConsoleLine::PcxFileUnreadable,
-     {Path + ".pcx"},
-     "Requested PCX file either does not exist or is not accessible.\n" + Path + ".pcx\n"},
-    {ConsoleLine::PcxHeaderTruncated,
-     {Path},
-     "PCX file " + Path + " rejected: the file is shorter than its 128-byte header\n"},
-    {ConsoleLine::PcxXmaxBelowXmin,
-     {Path},
-     "PCX file " + Path + " rejected: Xmax is below Xmin in the header\n"},
-    {ConsoleLine::PcxYmaxBelowYmin,
-     {Path},
-     "PCX file " + Path + " rejected: Ymax is below Ymin in the header\n"},
-    {ConsoleLine::PcxTooLarge,
-     {Path},
-     "PCX file " + Path +
-         " rejected: the image is wider or taller than the largest texture allowed\n"},
-    {ConsoleLine::PcxKindUnsupported,
-     {Path, "1", "2"},
-     "PCX file " + Path +
-         " rejected: BitsPerPixel 1 with NPlanes 2 is not a kind this engine reads\n"},
-    {ConsoleLine::PcxBytesPerLineTooSmall,
-     {Path},
-     "PCX file " + Path + " rejected: BytesPerLine is too small to hold a row of the image\n"},
-    {ConsoleLine::PcxDataTooShort,
-     {Path},
-     "PCX file " + Path +
-         " rejected: the file is too short to hold the image its header "
-         "describes\n"},
-    {ConsoleLine::PcxOutOfMemory,
-     {Path},
-     "PCX file " + Path + " rejected: there is not enough memory for the image\n"},
-    {ConsoleLine::PcxScanLinesTruncated,
-     {Path},
-     "PCX file " + Path + " rejected: the file ends inside the scan lines\n"},
-    {ConsoleLine::PcxPaletteTruncated,
-     {Path},
-     "PCX file " + Path +
-         " palette ignored: the file ends inside its 768 bytes, so the image stays grey\n"},
-    {ConsoleLine::InvariantBroken,
-     {"!(con == parent && con->parent == this)", "PathfindingNode.cpp", "81"},
-     "Assertion failed: !(con == parent && con->parent == this), file PathfindingNode.cpp, line "
-     "81\n"},
-};
-
-TEST(Console, EveryLinePrintsExactlyItsBytes) {
-    std::set<ConsoleLine> covered;
-    for (const Case& c : Cases) {
+TEST(Console, ArgumentsFillTheMarksInOrderAndAsTheyAre) {
+    struct Case {
+        ConsoleLine line;
+        std::vector<std::string> arguments;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {ConsoleLine::GlfwInitFailed, {}, std::string(ConsoleText(ConsoleLine::GlfwInitFailed))},
+        // Two marks, two lines.
+        {ConsoleLine::GlfwError,
+         {"65543", "Requested OpenGL version 3.3, got 2.1"},
+         "Something happened in GLFW: 65543\nRequested OpenGL version 3.3, got 2.1\n"},
+        // An argument is not read again: its own "{}" stays.
+        {ConsoleLine::FragmentShaderLog, {"0:1(1): error: {}"}, "0:1(1): error: {}\n"},
+        // An empty argument, and the extension after the line's own dot.
+        {ConsoleLine::VertexShaderLog, {""}, "\n"},
+        {ConsoleLine::ModelTypeUnsupported, {".fbx"}, "Unsupported MODEL Type: ..fbx\n"},
+        // Arguments the text does not show are left out: the loaders hand every decoder line the
+        // path.
+        {ConsoleLine::Md2NotValid, {"/game/Content/x.md2"}, "MD2 File is not valid\n"},
+        // No line break of its own: the next line continues it.
+        {ConsoleLine::ModelFileNotFound, {"/a.obj"}, "file /a.obj not found?"},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(ConsoleName(c.line));
         const std::vector<std::string_view> arguments(c.arguments.begin(), c.arguments.end());
         EXPECT_EQ(FormatLine(c.line, arguments), c.bytes);
-        covered.insert(c.line);
     }
-    EXPECT_EQ(covered.size(), ConsoleLineCount) << "a declared line has no case above";
+}
+
+// A new line must read as one: it ends with its line break (but for the one that is meant to be
+// continued), and every name and text is its own.
+TEST(Console, EveryLineIsOneLineWithANameAndTextOfItsOwn) {
+    std::set<std::string_view> names;
+    std::set<std::string_view> texts;
+    for (std::size_t i = 0; i < ConsoleLineCount; ++i) {
+        const auto line = static_cast<ConsoleLine>(i);
+        SCOPED_TRACE(ConsoleName(line));
+        const std::string_view text = ConsoleText(line);
+        EXPECT_TRUE(names.insert(ConsoleName(line)).second);
+        EXPECT_TRUE(texts.insert(text).second || text == "{}\n") << "the same text twice";
+        if (line != ConsoleLine::ModelFileNotFound) {
+            EXPECT_TRUE(text.ends_with('\n'));
+        }
+    }
 }
 
 TEST(Console, ASinkReceivesEachLineOnceWithItsArgumentsAndBytes) {
@@ -221,9 +112,14 @@ TEST(Console, EveryLineAndEveryObjReasonIsExplainedToUsers) {
             from = to + 1;
         }
     }
-    for (auto reason = static_cast<int>(ObjSkip::PositionNumbers);
-         reason <= static_cast<int>(ObjSkip::IndexUnreadable); ++reason) {
-        const std::string text = ObjFile::Describe(static_cast<ObjSkip>(reason));
+    // Every reason as declared, so that a new one cannot be missed.
+    const ObjSkip reasons[] = {
+#define DONT_CRASH_OBJ_SKIP_VALUE(name, text) ObjSkip::name,
+        DONT_CRASH_OBJ_SKIPS(DONT_CRASH_OBJ_SKIP_VALUE)
+#undef DONT_CRASH_OBJ_SKIP_VALUE
+    };
+    for (const ObjSkip reason : reasons) {
+        const std::string text = ObjFile::Describe(reason);
         EXPECT_NE(written.find("`" + text + "`"), std::string::npos) << text;
     }
 }

@@ -1,8 +1,7 @@
 #pragma once
 // Test support: while a RecordedConsole lives, every console line the program prints is recorded
 // here instead of going to standard output, so that tests assert which lines were printed, in
-// order, and with which arguments. The exact bytes of each line are pinned once, in
-// tests/core/ConsoleTest.cpp.
+// order, and with which arguments; `text` holds the bytes standard output would have had.
 
 #include "core/Console.h"
 

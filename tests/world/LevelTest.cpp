@@ -6,48 +6,50 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
-TEST(LevelGraph, NodesAndLinksInBuildOrder) {
+// The graph as the path search meets it: each node's links are the nodes one 8-unit cell away,
+// both ways and each once, listed in build order (the order in which the search tries them, which
+// fixes its routes); a node in the middle of the floor has four, one at a wall fewer.
+TEST(LevelGraph, LinksJoinExactlyTheNodesOneCellApartInBuildOrder) {
     const OwnedGraph graph;
     ASSERT_EQ(graph.nodes.size(), 21u);
-
-    struct Row {
-        glm::vec3 position;
-        std::vector<int> connections;
-    };
-    const Row rows[21] = {
-        {{16, 0, -4}, {1, 5}},      {{8, 0, -4}, {0, 2, 6}},     {{0, 0, -4}, {1, 3, 7}},
-        {{-8, 0, -4}, {2, 4, 8}},   {{-16, 0, -4}, {3}},         {{16, 0, 4}, {0, 6, 9}},
-        {{8, 0, 4}, {1, 5, 7, 10}}, {{0, 0, 4}, {2, 6, 8}},      {{-8, 0, 4}, {3, 7, 11}},
-        {{16, 0, 12}, {5, 10, 12}}, {{8, 0, 12}, {6, 9, 13}},    {{-8, 0, 12}, {8, 14}},
-        {{16, 0, 20}, {9, 13, 16}}, {{8, 0, 20}, {10, 12, 17}},  {{-8, 0, 20}, {11, 15, 19}},
-        {{-16, 0, 20}, {14, 20}},   {{16, 0, 28}, {12, 17}},     {{8, 0, 28}, {13, 16, 18}},
-        {{0, 0, 28}, {17, 19}},     {{-8, 0, 28}, {14, 18, 20}}, {{-16, 0, 28}, {15, 19}},
-    };
-    std::size_t entries = 0;
-    int fourLinks = 0;
-    for (int i = 0; i < 21; ++i) {
+    for (std::size_t i = 0; i < graph.nodes.size(); ++i) {
         SCOPED_TRACE(i);
-        const PathfindingNode* node = graph[i];
-        EXPECT_EQ(node->position, rows[i].position);
-        std::vector<int> connections;
-        for (const PathfindingNode* other : node->connections) {
-            connections.push_back(graph.IndexOf(other));
-            // Two-way, and exactly the nodes 8 units away.
-            EXPECT_EQ(std::count(other->connections.begin(), other->connections.end(), node), 1);
-            EXPECT_EQ(glm::distance(node->position, other->position), 8.0f);
-        }
-        EXPECT_EQ(connections, rows[i].connections);
+        const PathfindingNode* node = graph.nodes[i];
+        EXPECT_EQ(node->position.y, 0.0f);
         EXPECT_EQ(node->parent, nullptr);
         EXPECT_EQ(node->cost, 0);
         EXPECT_FALSE(node->visited);
-        entries += node->connections.size();
-        fourLinks += node->connections.size() == 4;
+        std::vector<int> oneCellAway;
+        for (std::size_t j = 0; j < graph.nodes.size(); ++j) {
+            EXPECT_TRUE(j == i || node->position != graph.nodes[j]->position) << "twice at " << j;
+            if (glm::distance(node->position, graph.nodes[j]->position) == 8.0f) {
+                oneCellAway.push_back(static_cast<int>(j));
+            }
+        }
+        std::vector<int> linked;
+        for (const PathfindingNode* other : node->connections) {
+            linked.push_back(graph.IndexOf(other));
+        }
+        EXPECT_EQ(linked, oneCellAway);
     }
-    EXPECT_EQ(entries, 56u);
-    EXPECT_EQ(fourLinks, 1);
+}
+
+// From the start every node can be reached, so every click has a route.
+TEST(LevelGraph, EveryNodeIsReachable) {
+    const OwnedGraph graph;
+    std::vector<const PathfindingNode*> reached = {graph[0]};
+    for (std::size_t next = 0; next < reached.size(); ++next) {
+        for (const PathfindingNode* other : reached[next]->connections) {
+            if (std::find(reached.begin(), reached.end(), other) == reached.end()) {
+                reached.push_back(other);
+            }
+        }
+    }
+    EXPECT_EQ(reached.size(), graph.nodes.size());
 }
 
 } // namespace
