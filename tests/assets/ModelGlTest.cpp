@@ -10,7 +10,7 @@
 #include "fixtures/Md2Builder.h"
 #include "fixtures/PcxFixtures.h"
 #include "fixtures/RefusedMemory.h"
-#include "support/GlContext.h"
+#include "support/ProgramHarness.h"
 #include "support/RecordedConsole.h"
 #include "world/Renderable.h"
 

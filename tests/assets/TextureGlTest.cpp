@@ -7,7 +7,7 @@
 #include "fixtures/PcxFixtures.h"
 #include "fixtures/PngFixtures.h"
 #include "fixtures/RefusedMemory.h"
-#include "support/GlContext.h"
+#include "support/ProgramHarness.h"
 #include "support/RecordedConsole.h"
 
 #include <gtest/gtest.h>

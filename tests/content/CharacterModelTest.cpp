@@ -3,7 +3,9 @@
 // direction the player's look-at turns toward its next node), and triangles that face outward
 // once the decoder has swapped the first two axes.
 
-#include "GeneratedContent.h"
+#include "ContentFiles.h"
+
+#include <gtest/gtest.h>
 
 #include "assets/Md2File.h"
 
@@ -16,8 +18,8 @@ namespace {
 class CharacterModel : public testing::TestWithParam<const char*> {
 protected:
     static Md2File Load(const char* folder) {
-        return Md2File::Decode(contenttest::ReadBytes(contenttest::Generated() / "models/monsters" /
-                                                      folder / "tris.md2"));
+        return Md2File::Decode(
+            contenttest::ReadBytes(BuiltContent() / "models/monsters" / folder / "tris.md2"));
     }
 };
 

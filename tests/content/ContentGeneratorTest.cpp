@@ -1,7 +1,11 @@
 // The generated files as the engine's decoders see them, the raw header fields those decoders do
 // not check, and the generator's determinism.
 
-#include "GeneratedContent.h"
+#include "ContentFiles.h"
+
+#include "contentgen/ContentGenerator.h"
+
+#include <gtest/gtest.h>
 
 #include "assets/Md2File.h"
 #include "assets/Md2Format.h"
@@ -18,7 +22,6 @@
 
 namespace {
 
-using contenttest::Generated;
 using contenttest::ReadBytes;
 
 std::uint32_t Be32(const std::string& bytes, std::size_t offset) {
@@ -34,7 +37,7 @@ const auto* Data(const std::string& bytes) {
 }
 
 TEST(GeneratedContent, LevelMeshIsTrianglesInTheObjSubset) {
-    const std::string text = ReadBytes(Generated() / "models/level/0.obj");
+    const std::string text = ReadBytes(BuiltContent() / "models/level/0.obj");
     const ObjFile obj = ObjFile::Decode(text);
     EXPECT_TRUE(obj.skipped.empty()) << "first skipped line " << obj.skipped.front().line;
     ASSERT_FALSE(obj.vertices.empty());
@@ -62,7 +65,7 @@ TEST(GeneratedContent, LevelMeshIsTrianglesInTheObjSubset) {
 }
 
 TEST(GeneratedContent, LevelTextureIsAnRgbPngAtLeast512Square) {
-    const std::string bytes = ReadBytes(Generated() / "models/level/0.png");
+    const std::string bytes = ReadBytes(BuiltContent() / "models/level/0.png");
     const PngImage png = PngImage::Decode(Data(bytes), bytes.size());
     ASSERT_EQ(png.error, PngError::None);
     EXPECT_EQ(png.colourType, 2);
@@ -80,14 +83,14 @@ class GeneratedCharacter : public testing::TestWithParam<const char*> {};
 
 TEST_P(GeneratedCharacter, ModelAndSkinDecodeAndAgree) {
     const std::string folder = std::string("models/monsters/") + GetParam() + "/";
-    const std::string md2Bytes = ReadBytes(Generated() / (folder + "tris.md2"));
+    const std::string md2Bytes = ReadBytes(BuiltContent() / (folder + "tris.md2"));
     const Md2File md2 = Md2File::Decode(md2Bytes);
     ASSERT_EQ(md2.error, Md2Error::None);
     ASSERT_TRUE(md2.hasSkin);
     EXPECT_EQ(md2.firstSkin, folder + "skin.pcx");
 
     // The skin the model names exists beside it and decodes at the size the header gives.
-    const std::string pcxBytes = ReadBytes(Generated() / md2.firstSkin);
+    const std::string pcxBytes = ReadBytes(BuiltContent() / md2.firstSkin);
     const PcxImage pcx = PcxImage::Decode(Data(pcxBytes), pcxBytes.size());
     ASSERT_EQ(pcx.error, PcxError::None);
     EXPECT_GE(pcx.width, 256u);
@@ -134,12 +137,11 @@ TEST(GeneratedContent, TwoRunsWriteTheSameBytes) {
     struct Output {
         bool (*generate)(const std::string& directory);
         std::vector<std::string> files;
-        const std::filesystem::path& first;
+        std::filesystem::path first; // what the build wrote
     };
     for (const Output& output :
-         {Output{contentgen::GenerateContent, contentgen::ContentFiles(), Generated()},
-          Output{contentgen::GenerateIcons, contentgen::IconFiles(),
-                 contenttest::GeneratedIcons()}}) {
+         {Output{contentgen::GenerateContent, contentgen::ContentFiles(), BuiltContent()},
+          Output{contentgen::GenerateIcons, contentgen::IconFiles(), BuiltIcons()}}) {
         const std::filesystem::path second = contenttest::FreshDirectory("again");
         ASSERT_TRUE(output.generate(second.string()));
         for (const std::string& file : output.files) {

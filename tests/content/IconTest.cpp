@@ -1,7 +1,11 @@
 // The program's icon as the desktop and Windows read it: a PNG per size that shows the helmet at
 // every size, and a Windows icon file whose pictures are those PNGs' pixels, entry by entry.
 
-#include "GeneratedContent.h"
+#include "ContentFiles.h"
+
+#include "contentgen/ContentGenerator.h"
+
+#include <gtest/gtest.h>
 
 #include "assets/PngImage.h"
 #include "contentgen/Icon.h"
@@ -12,7 +16,6 @@
 
 namespace {
 
-using contenttest::GeneratedIcons;
 using contenttest::ReadBytes;
 
 std::uint32_t Le(const std::string& bytes, std::size_t offset, int size) {
@@ -42,7 +45,7 @@ TEST(Icon, EverySizeShowsTheHelmetOnAnOpaqueTile) {
     ASSERT_EQ(contentgen::IconFiles().size(), contentgen::IconSizes.size() + 1);
     for (const int size : contentgen::IconSizes) {
         SCOPED_TRACE(size);
-        const PngImage png = DecodePng(ReadBytes(GeneratedIcons() / PngPath(size)));
+        const PngImage png = DecodePng(ReadBytes(BuiltIcons() / PngPath(size)));
         ASSERT_EQ(png.error, PngError::None);
         ASSERT_EQ(png.colourType, 6);
         ASSERT_EQ(png.channels, 4u);
@@ -71,7 +74,7 @@ TEST(Icon, EverySizeShowsTheHelmetOnAnOpaqueTile) {
 }
 
 TEST(Icon, WindowsIconHoldsThePngPictures) {
-    const std::string ico = ReadBytes(GeneratedIcons() / "dont-crash.ico");
+    const std::string ico = ReadBytes(BuiltIcons() / "dont-crash.ico");
     const std::size_t count = contentgen::IconSizes.size();
     ASSERT_GE(ico.size(),
               contentgen::IcoFormat::HeaderSize + count * contentgen::IcoFormat::EntrySize);
@@ -98,7 +101,7 @@ TEST(Icon, WindowsIconHoldsThePngPictures) {
         next = std::size_t{offset} + length;
         const std::string picture = ico.substr(offset, length);
 
-        const std::string pngBytes = ReadBytes(GeneratedIcons() / PngPath(size));
+        const std::string pngBytes = ReadBytes(BuiltIcons() / PngPath(size));
         if (size > contentgen::IcoFormat::LargestBitmap) {
             EXPECT_TRUE(picture == pngBytes) << "the 256-pixel picture is the PNG itself";
             continue;

@@ -2,7 +2,9 @@
 // floor, gaps between unlinked nodes walled off, every face turned toward open space (back faces
 // are culled), and texture coordinates in the atlas rectangles meant for them.
 
-#include "GeneratedContent.h"
+#include "ContentFiles.h"
+
+#include <gtest/gtest.h>
 
 #include "assets/ObjFile.h"
 #include "assets/PngImage.h"
@@ -28,7 +30,7 @@ struct Triangle {
 
 std::vector<Triangle> LoadLevel() {
     const ObjFile obj =
-        ObjFile::Decode(contenttest::ReadBytes(contenttest::Generated() / "models/level/0.obj"));
+        ObjFile::Decode(contenttest::ReadBytes(BuiltContent() / "models/level/0.obj"));
     std::vector<Triangle> triangles;
     for (std::size_t i = 0; i + 15 <= obj.vertices.size(); i += 15) {
         Triangle t;
@@ -153,8 +155,7 @@ TEST(LevelMesh, EveryFaceFacesOpenSpaceWithSolidBehindIt) {
 }
 
 TEST(LevelMesh, TextureCoordinatesLandInTheirAtlasRectangles) {
-    const std::string bytes =
-        contenttest::ReadBytes(contenttest::Generated() / "models/level/0.png");
+    const std::string bytes = contenttest::ReadBytes(BuiltContent() / "models/level/0.png");
     const PngImage png =
         PngImage::Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
     ASSERT_EQ(png.error, PngError::None);

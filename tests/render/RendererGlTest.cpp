@@ -2,7 +2,7 @@
 #include "core/EngineHolder.h"
 #include "render/Renderer.h"
 #include "render/SceneTarget.h"
-#include "support/GlContext.h"
+#include "support/ProgramHarness.h"
 
 #include <GLFW/glfw3.h>
 #include <gtest/gtest.h>

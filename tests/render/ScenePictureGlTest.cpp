@@ -10,7 +10,7 @@
 #include "fixtures/PngFixtures.h"
 #include "assets/PngImage.h"
 #include "render/Renderer.h"
-#include "support/GlContext.h"
+#include "support/ProgramHarness.h"
 
 #include <gtest/gtest.h>
 
@@ -106,9 +106,9 @@ std::vector<std::uint8_t> ReadReference() {
 }
 
 TEST(ScenePicture, FirstFrameMatchesTheReference) {
-    ASSERT_TRUE(fs::exists(GeneratedContent() / "models/level/0.obj"))
+    ASSERT_TRUE(fs::exists(BuiltContent() / "models/level/0.obj"))
         << "no generated content beside the test binary: build the content_models target";
-    ProgramRun run(GeneratedContent().parent_path());
+    ProgramRun run(BuiltContent().parent_path());
     ASSERT_TRUE(run.started);
     run.Frames(1, 1.0f / 60.0f);
     const std::vector<std::uint8_t> drawn = Shrunk(ReadWindow());

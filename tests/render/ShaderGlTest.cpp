@@ -3,7 +3,7 @@
 #include "render/Renderer.h"
 #include "render/SceneTarget.h"
 #include "render/Shader.h"
-#include "support/GlContext.h"
+#include "support/ProgramHarness.h"
 #include "support/RecordedConsole.h"
 
 #include <gtest/gtest.h>

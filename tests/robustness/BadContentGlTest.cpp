@@ -26,7 +26,7 @@
 #include "render/Renderer.h"
 #include "render/Shader.h"
 #include "render/ShaderCache.h"
-#include "support/GlContext.h"
+#include "support/ProgramHarness.h"
 #include "support/RecordedConsole.h"
 #include "world/Player.h"
 
@@ -457,7 +457,7 @@ class BadContent : public testing::TestWithParam<Case> {};
 
 TEST_P(BadContent, LoadsWhatItCanSaysWhatItCannotAndDraws) {
     const Case& c = GetParam();
-    const fs::path generated = GeneratedContent();
+    const fs::path generated = BuiltContent();
     ASSERT_TRUE(fs::exists(generated / LevelMesh))
         << "no generated content beside the test binary: build the content_models target";
 

@@ -7,7 +7,7 @@
 #include "assets/PngImage.h"
 #include "assets/Texture.h"
 #include "assets/TextureCache.h"
-#include "support/GlContext.h"
+#include "support/ProgramHarness.h"
 #include "support/RecordedConsole.h"
 
 #include <gtest/gtest.h>

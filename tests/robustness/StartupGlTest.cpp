@@ -5,7 +5,7 @@
 
 #include "render/Renderer.h"
 #include "render/SceneTarget.h"
-#include "support/GlContext.h"
+#include "support/ProgramHarness.h"
 #include "support/RecordedConsole.h"
 
 #include <GLFW/glfw3.h>

@@ -4,7 +4,7 @@
 #include "camera/Camera.h"
 #include "core/Engine.h"
 #include "core/EngineHolder.h"
-#include "support/GlContext.h"
+#include "support/ProgramHarness.h"
 #include "world/PathfindingNode.h"
 #include "world/Player.h"
 #include "world/Renderable.h"

@@ -1,8 +1,10 @@
 #pragma once
-// Test support for code that needs OpenGL. Every window here is opened by the program's own
-// StartUp(), so the GL tests see the window, the context, the GL state, the shaders and the scene
-// exactly as the program builds them. GL test binaries run inside their own Xvfb
+// The program run inside a test, for code that needs OpenGL. Every window here is opened by the
+// program's own StartUp(), so the GL tests see the window, the context, the GL state, the shaders
+// and the scene exactly as the program builds them. GL test binaries run inside a virtual display
 // (tests/support/with-xvfb.sh) with the generated Content/ beside them, as the program has it.
+
+#include "support/BuiltContent.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -15,9 +17,6 @@ struct Engine;
 // The program's start-up, once per test binary, on the generated content beside it. Returns the
 // Renderer; fails the calling test if start-up failed.
 Renderer& OpenTestWindow();
-
-// The Content directory beside this test binary, where the program would find it.
-std::filesystem::path GeneratedContent();
 
 // One more run of the program inside this test process, on content of the test's choosing: a
 // fresh Engine takes the place of the one EngineHolder holds, the program's StartUp() runs with

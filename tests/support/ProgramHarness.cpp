@@ -1,4 +1,4 @@
-#include "support/GlContext.h"
+#include "support/ProgramHarness.h"
 
 #include "core/ContentPaths.h"
 #include "core/Engine.h"
@@ -13,10 +13,6 @@
 #include <atomic>
 #include <fstream>
 #include <random>
-
-std::filesystem::path GeneratedContent() {
-    return std::filesystem::path(ContentPaths::DirectoryOf(ExecutablePath())) / "Content";
-}
 
 Renderer& OpenTestWindow() {
     static const bool started = StartUp();
