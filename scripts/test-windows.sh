@@ -27,6 +27,9 @@ fi
 [ -n "${DONT_CRASH_WINE_SESSION:-}" ] || exec "$root/scripts/wine-session.sh" "$0" "$@"
 # shellcheck source=SCRIPTDIR/../tests/support/program.sh
 source "$root/tests/support/program.sh"
+# The scripts change content files and compare pictures with the content tool built for this
+# machine beside the Linux program.
+export DONT_CRASH_CONTENT_TOOL=$build/host/tools/contenttool
 
 report() {
     echo "test-windows: $*"
@@ -66,8 +69,7 @@ e2e=$root/tests/e2e
 check "window, output and Escape" "$e2e/start_and_escape.sh" "${wine[@]}" "$build/dont-crash.exe"
 CLICK_WALKS_KEEP=$work/windows.png check "a click walks the player, the picture settles" \
     "$e2e/click_walks.sh" "${wine[@]}" "$build/dont-crash.exe"
-DONT_CRASH_CONTENT_TOOL=$build/host/tools/contenttool \
-    check "bad content" "$e2e/bad_content.sh" "$build/dont-crash.exe"
+check "bad content" "$e2e/bad_content.sh" "$build/dont-crash.exe"
 
 # Windows hands the program its path in UTF-16: the Cyrillic and Chinese letters only survive if
 # the program keeps all of it.

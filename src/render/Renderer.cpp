@@ -6,6 +6,7 @@
 #include "core/Console.h"
 #include "core/Engine.h"
 #include "core/EngineHolder.h"
+#include "render/ClearColour.h"
 #include "render/SceneTarget.h"
 #include "render/Shader.h"
 #include "world/Renderable.h"
@@ -23,7 +24,7 @@ bool Renderer::Init(GLADloadfunc loadEntryPoint) {
 
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glClearColor(0.4f, 0.0f, 0.7f, 1.0f);
+    glClearColor(ClearColour[0], ClearColour[1], ClearColour[2], 1.0f);
     glViewport(0, 0, Width, Height);
 
     glGenFramebuffers(1, &target->framebuffer);

@@ -16,10 +16,7 @@ program_start "$run" "$@"
 
 # Pixels that differ between two screenshots by more than a little noise.
 changed() {
-    local count
-    count=$(compare -metric AE -fuzz 2% "$run/$1.png" "$run/$2.png" null: 2>&1 >/dev/null) || true
-    [[ $count =~ ^[0-9]+$ ]] || program_fail "$run" "compare $1 $2: $count"
-    echo "$count"
+    picture_changed "$run/$1.png" "$run/$2.png" || program_fail "$run" "cannot compare $1 $2"
 }
 
 # Two screenshots 0.4 s apart, named <first>.png and <second>.png in the run directory.

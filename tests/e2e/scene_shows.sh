@@ -15,10 +15,9 @@ trap 'program_stop "$run"; rm -rf "$run"' EXIT
 program_start "$run" "$@"
 shot=$run/shot.png
 
-# Mean colour of a rectangle of the screenshot as "r g b", 0 to 255.
+# Mean colour of a rectangle (x,y,w,h) of the screenshot as "r g b", 0 to 255.
 mean() {
-    local channels='%[fx:int(255*mean.r+0.5)] %[fx:int(255*mean.g+0.5)] %[fx:int(255*mean.b+0.5)]'
-    convert "$shot" -crop "$1" +repage -format "$channels" info:
+    picture_mean "$shot" "$1"
 }
 distance() {
     local r1 g1 b1 r2 g2 b2
@@ -33,7 +32,7 @@ program_screenshot_drawn "$run" "$shot"
 
 program_quit "$run"
 
-# The clear colour (0.4, 0, 0.7) is about (102, 0, 178); the scene must cover most of the window.
+# The scene must cover most of the window: little of it is the clear colour.
 clear=$(picture_clear_percent "$shot")
 echo "clear colour covers ${clear}% of the window"
 [ "$clear" -lt 50 ] || program_fail "$run" "the window shows mostly the clear colour (${clear}%)"
@@ -41,9 +40,9 @@ echo "clear colour covers ${clear}% of the window"
 # The player's feet are at the centre (400, 300) and its body rises about 60 pixels above them.
 # Compare the body with the floor of its own cell on either side, about four units away: it must
 # differ by more than 30 levels of colour, and far more than the two floor patches differ.
-player=$(mean 24x48+388+248)
-left=$(mean 24x48+318+248)
-right=$(mean 24x48+458+248)
+player=$(mean 388,248,24,48)
+left=$(mean 318,248,24,48)
+right=$(mean 458,248,24,48)
 floors=$(distance "$left" "$right")
 echo "player $player, floor left $left, floor right $right"
 for floor in "$left" "$right"; do

@@ -62,19 +62,14 @@ TEST(Renderer, EmptySceneShowsTheClearColourEverywhere) {
     glBindVertexArray(renderer.quadVao);
     glDrawArrays(GL_TRIANGLES, 0, 6);
 
-    std::vector<unsigned char> pixels(800 * 600 * 4);
+    Picture window{800, 600, std::vector<std::uint8_t>(800 * 600 * 3)};
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, 800, 600, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    int wrong = 0;
-    for (std::size_t i = 0; i < pixels.size(); i += 4) {
-        // (0.4, 0.0, 0.7) in 8 bits, allowing one step of rounding.
-        wrong +=
-            std::abs(pixels[i] - 102) > 1 || pixels[i + 1] > 1 || std::abs(pixels[i + 2] - 178) > 1;
-    }
+    glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, window.rgb.data());
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
     std::swap(level, empty);
-    EXPECT_EQ(wrong, 0) << "first pixel " << int(pixels[0]) << " " << int(pixels[1]) << " "
-                        << int(pixels[2]);
+    EXPECT_EQ(ClearShare(window), 1.0) << "first pixel " << int(window.rgb[0]) << " "
+                                       << int(window.rgb[1]) << " " << int(window.rgb[2]);
 }
 
 } // namespace

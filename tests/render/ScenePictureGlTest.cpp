@@ -5,19 +5,18 @@
 // drawn inside out, a texture upside down or the camera on the wrong side all fail it.
 //
 // DONT_CRASH_UPDATE_REFERENCE=1 writes the reference anew. On a failure the picture drawn is saved
-// beside the reference as scene.actual.png, to look at.
+// in the build folder, beside the test binary, as scene.actual.png, to look at. The comparison is
+// the one every picture check makes (pictures/Pictures.h).
 
-#include "fixtures/PngFixtures.h"
-#include "assets/PngImage.h"
+#include "pictures/Pictures.h"
 #include "render/Renderer.h"
 #include "support/ProgramHarness.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -26,83 +25,28 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int Shrink = 4; // 800x600 to 200x150: each reference pixel is a 4x4 block's mean
-constexpr int Width = Renderer::Width / Shrink;
-constexpr int Height = Renderer::Height / Shrink;
 // Largest difference allowed in any channel of any reference pixel, in 8-bit levels.
 constexpr int Tolerance = 6;
 
 const fs::path Reference = fs::path(TEST_DATA_DIR) / "reference" / "scene.png";
-const fs::path Actual = fs::path(TEST_DATA_DIR) / "reference" / "scene.actual.png";
 
-// The window's picture as the frame just presented it, RGB, top row first.
-std::vector<std::uint8_t> ReadWindow() {
-    std::vector<std::uint8_t> pixels(std::size_t{Renderer::Width} * Renderer::Height * 3);
+// The window's picture as the frame just presented it.
+Picture ReadWindow() {
+    Picture window{Renderer::Width, Renderer::Height, {}};
+    std::vector<std::uint8_t> bottomFirst(std::size_t{Renderer::Width} * Renderer::Height * 3);
     glReadBuffer(GL_BACK);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, Renderer::Width, Renderer::Height, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(0, 0, Renderer::Width, Renderer::Height, GL_RGB, GL_UNSIGNED_BYTE,
+                 bottomFirst.data());
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadBuffer(GL_BACK);
     // GL reads bottom row first.
-    std::vector<std::uint8_t> topFirst(pixels.size());
+    window.rgb.resize(bottomFirst.size());
     const std::size_t row = std::size_t{Renderer::Width} * 3;
     for (int y = 0; y < Renderer::Height; ++y) {
-        std::copy_n(pixels.begin() + static_cast<std::ptrdiff_t>(y * row), row,
-                    topFirst.end() - static_cast<std::ptrdiff_t>((y + 1) * row));
+        std::copy_n(bottomFirst.begin() + static_cast<std::ptrdiff_t>(y * row), row,
+                    window.rgb.end() - static_cast<std::ptrdiff_t>((y + 1) * row));
     }
-    return topFirst;
-}
-
-// Each Shrink x Shrink block's mean, rounded, top row first.
-std::vector<std::uint8_t> Shrunk(const std::vector<std::uint8_t>& pixels) {
-    std::vector<std::uint8_t> small(std::size_t{Width} * Height * 3);
-    for (int y = 0; y < Height; ++y) {
-        for (int x = 0; x < Width; ++x) {
-            for (int channel = 0; channel < 3; ++channel) {
-                int sum = 0;
-                for (int dy = 0; dy < Shrink; ++dy) {
-                    for (int dx = 0; dx < Shrink; ++dx) {
-                        const std::size_t at =
-                            (std::size_t(y * Shrink + dy) * Renderer::Width + x * Shrink + dx) * 3;
-                        sum += pixels[at + channel];
-                    }
-                }
-                small[(std::size_t(y) * Width + x) * 3 + channel] =
-                    static_cast<std::uint8_t>((sum + Shrink * Shrink / 2) / (Shrink * Shrink));
-            }
-        }
-    }
-    return small;
-}
-
-void WritePng(const fs::path& path, const std::vector<std::uint8_t>& topFirst) {
-    PngFixture picture;
-    picture.width = Width;
-    picture.height = Height;
-    picture.samples.assign(topFirst.begin(), topFirst.end());
-    const std::string bytes = EncodePng(picture);
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary)
-        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-// The reference, RGB, top row first; empty if it cannot be read.
-std::vector<std::uint8_t> ReadReference() {
-    std::ifstream in(Reference, std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    const PngImage image =
-        PngImage::Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-    if (image.error != PngError::None || image.channels != 3 || image.width != Width ||
-        image.height != Height) {
-        return {};
-    }
-    // The decoder gives the bottom row first, as textures want it.
-    std::vector<std::uint8_t> topFirst(image.rowBytes * image.height);
-    for (std::uint32_t y = 0; y < image.height; ++y) {
-        std::copy_n(image.pixels.get() + std::size_t{image.height - 1 - y} * image.rowBytes,
-                    image.rowBytes,
-                    topFirst.begin() + static_cast<std::ptrdiff_t>(y * image.rowBytes));
-    }
-    return topFirst;
+    return window;
 }
 
 TEST(ScenePicture, FirstFrameMatchesTheReference) {
@@ -111,36 +55,28 @@ TEST(ScenePicture, FirstFrameMatchesTheReference) {
     ProgramRun run(BuiltContent().parent_path());
     ASSERT_TRUE(run.started);
     run.Frames(1, 1.0f / 60.0f);
-    const std::vector<std::uint8_t> drawn = Shrunk(ReadWindow());
+    const Picture drawn = Shrunk(ReadWindow(), Shrink);
 
     if (const char* update = std::getenv("DONT_CRASH_UPDATE_REFERENCE");
         update != nullptr && std::string(update) == "1") {
-        WritePng(Reference, drawn);
+        ASSERT_TRUE(WritePicture(Reference, drawn));
         GTEST_SKIP() << "reference written to " << Reference;
     }
-    const std::vector<std::uint8_t> reference = ReadReference();
-    ASSERT_EQ(reference.size(), drawn.size())
-        << "no readable 200x150 RGB reference at " << Reference
-        << " (DONT_CRASH_UPDATE_REFERENCE=1 writes it)";
-
-    int worst = 0;
-    int pixelsOff = 0;
-    for (std::size_t i = 0; i < drawn.size(); i += 3) {
-        int pixelWorst = 0;
-        for (int channel = 0; channel < 3; ++channel) {
-            pixelWorst =
-                std::max(pixelWorst, std::abs(drawn[i + channel] - reference[i + channel]));
-        }
-        worst = std::max(worst, pixelWorst);
-        pixelsOff += pixelWorst > Tolerance;
+    const std::optional<Picture> reference = ReadPicture(Reference);
+    ASSERT_TRUE(reference.has_value()) << "no readable RGB reference at " << Reference
+                                       << " (DONT_CRASH_UPDATE_REFERENCE=1 writes it)";
+    const std::optional<PictureDifference> difference = Compare(drawn, *reference, Tolerance);
+    ASSERT_TRUE(difference.has_value())
+        << "the reference is not " << drawn.width << "x" << drawn.height;
+    // A failing picture is kept in the build tree, beside the test binary, to look at.
+    const fs::path actual = BuiltContent().parent_path() / "scene.actual.png";
+    if (difference->beyond != 0) {
+        WritePicture(actual, drawn);
     }
-    if (pixelsOff != 0) {
-        WritePng(Actual, drawn);
-    }
-    EXPECT_EQ(pixelsOff, 0) << pixelsOff << " of " << Width * Height
-                            << " pixels differ by more than " << Tolerance
-                            << " levels (the largest difference is " << worst
-                            << "); the picture drawn is saved as " << Actual;
+    EXPECT_EQ(difference->beyond, 0u)
+        << difference->beyond << " of " << difference->compared << " pixels differ by more than "
+        << Tolerance << " levels (the largest difference is " << difference->largest
+        << "); the picture drawn is saved as " << actual;
 }
 
 } // namespace

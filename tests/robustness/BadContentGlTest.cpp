@@ -443,16 +443,6 @@ bool TextureUsable(const Texture& texture) {
     return texture.id != 0 && texture.format != 0 && texture.width > 0 && texture.height > 0;
 }
 
-// Share of the offscreen picture that is not the clear colour (0.4, 0, 0.7), 0 to 1.
-double SceneCoverage(const std::vector<std::uint8_t>& pixels) {
-    std::size_t scene = 0;
-    for (std::size_t i = 0; i < pixels.size(); i += 3) {
-        scene +=
-            std::abs(pixels[i] - 102) > 2 || pixels[i + 1] > 2 || std::abs(pixels[i + 2] - 178) > 2;
-    }
-    return static_cast<double>(scene) / static_cast<double>(pixels.size() / 3);
-}
-
 class BadContent : public testing::TestWithParam<Case> {};
 
 TEST_P(BadContent, LoadsWhatItCanSaysWhatItCannotAndDraws) {
@@ -521,7 +511,7 @@ TEST_P(BadContent, LoadsWhatItCanSaysWhatItCannotAndDraws) {
     const bool levelShows = ModelUsable(*engine.modelCache.Get(LevelMesh)) &&
                             c.asset.find("fullbright") == std::string::npos;
     if (levelShows) {
-        EXPECT_GT(SceneCoverage(run.ReadScene()), 0.5)
+        EXPECT_LT(ClearShare(run.ReadScene()), 0.5)
             << "the offscreen picture is mostly clear colour";
     }
 

@@ -49,13 +49,21 @@ void ProgramRun::Frames(int count, float frameTime) {
     }
 }
 
-std::vector<std::uint8_t> ProgramRun::ReadScene() const {
-    std::vector<std::uint8_t> pixels(std::size_t{Renderer::Width} * Renderer::Height * 3);
+Picture ProgramRun::ReadScene() const {
+    Picture scene{Renderer::Width, Renderer::Height, {}};
+    std::vector<std::uint8_t> bottomFirst(std::size_t{Renderer::Width} * Renderer::Height * 3);
     glBindTexture(GL_TEXTURE_2D, engine->display.renderer->target->colourTexture);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, pixels.data());
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, bottomFirst.data());
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    return pixels;
+    // GL reads bottom row first.
+    const std::size_t row = std::size_t{Renderer::Width} * 3;
+    for (std::size_t y = 0; y < Renderer::Height; ++y) {
+        scene.rgb.insert(scene.rgb.end(),
+                         bottomFirst.end() - static_cast<std::ptrdiff_t>((y + 1) * row),
+                         bottomFirst.end() - static_cast<std::ptrdiff_t>(y * row));
+    }
+    return scene;
 }
 
 ScopedContentDirectory::ScopedContentDirectory() {

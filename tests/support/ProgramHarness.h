@@ -4,6 +4,7 @@
 // and the scene exactly as the program builds them. GL test binaries run inside a virtual display
 // (tests/support/with-xvfb.sh) with the generated Content/ beside them, as the program has it.
 
+#include "pictures/Pictures.h"
 #include "support/BuiltContent.h"
 
 #include <cstdint>
@@ -33,8 +34,8 @@ public:
     // `count` passes of the frame loop, each with the given frame time.
     void Frames(int count, float frameTime);
 
-    // The offscreen picture the last frame drew, 800x600 RGB, bottom row first as GL reads it.
-    std::vector<std::uint8_t> ReadScene() const;
+    // The offscreen picture the last frame drew, 800x600.
+    Picture ReadScene() const;
 
     bool started = false; // what StartUp returned
     Engine* engine;       // this run's Engine; never freed, as the program's never is

@@ -254,40 +254,40 @@ program_stop() {
     fi
 }
 
-# picture_clear_percent <file.png>: the share of a screenshot, in percent, that is the clear
-# colour (0.4, 0, 0.7) = (102, 0, 178).
-picture_clear_percent() {
-    convert "$1" -fuzz 3% -fill white -opaque 'rgb(102,0,178)' -fill black +opaque white \
-        -format '%[fx:int(100*mean+0.5)]' info:
+# Pictures are read and compared by tools/contenttool, through the comparer the reference-picture
+# GL test uses: $DONT_CRASH_CONTENT_TOOL, or the one in build/ (what ./test builds).
+content_tool() {
+    local tool=${DONT_CRASH_CONTENT_TOOL:-}
+    if [ -z "$tool" ]; then
+        tool="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/build/tools/contenttool"
+    fi
+    if [ ! -x "$tool" ]; then
+        echo "FAIL: no content tool at $tool (build the contenttool target or set" \
+            "DONT_CRASH_CONTENT_TOOL)" >&2
+        return 1
+    fi
+    "$tool" "$@"
 }
 
-# picture_difference <a.png> <b.png> [x0,y0,x1,y1]: how far two screenshots of the same size are
-# apart, as "<pixels that differ at all> <largest difference of any channel, in 8-bit levels>".
-# The rectangle, if given, is painted over in both first (for a part that moves on its own).
-picture_difference() {
-    local a=$1 b=$2 mask=${3:-} difference pixels="" largest="" size_a size_b
-    local masking=()
-    size_a=$(identify -format '%wx%h' "$a" 2>/dev/null) || size_a=""
-    size_b=$(identify -format '%wx%h' "$b" 2>/dev/null) || size_b=""
-    if [ -z "$size_a" ] || [ "$size_a" != "$size_b" ]; then
-        echo "FAIL: cannot compare $a (${size_a:-unreadable}) with $b (${size_b:-unreadable})" >&2
+# picture_clear_percent <file.png>: the share of a screenshot, in percent, that is the scene's
+# clear colour.
+picture_clear_percent() {
+    content_tool picture clear "$1"
+}
+
+# picture_mean <file.png> <x,y,w,h>: the mean colour of a rectangle of a screenshot, "r g b".
+picture_mean() {
+    content_tool picture mean "$1" "$2"
+}
+
+# picture_changed <a.png> <b.png>: how many pixels of two screenshots differ by more than a little
+# noise (5 levels, 2%, in a channel).
+picture_changed() {
+    local figures
+    figures=$(content_tool picture compare "$1" "$2" --tolerance 5) || [ -n "$figures" ] ||
         return 1
-    fi
-    [ -z "$mask" ] || masking=(-fill black -draw "rectangle $mask")
-    difference=$(mktemp --suffix=.png)
-    # Per pixel, the largest of its three channel differences.
-    if convert "$a" "$b" "${masking[@]}" -compose difference -composite -separate \
-        -evaluate-sequence max "$difference" 2>/dev/null; then
-        pixels=$(convert "$difference" -threshold 0 -format '%[fx:int(mean*w*h+0.5)]' info:) ||
-            pixels=""
-        largest=$(convert "$difference" -format '%[fx:int(maxima*255+0.5)]' info:) || largest=""
-    fi
-    rm -f "$difference"
-    if [ -z "$pixels" ] || [ -z "$largest" ]; then
-        echo "FAIL: cannot compare $a with $b" >&2
-        return 1
-    fi
-    echo "$pixels $largest"
+    [[ $figures =~ beyond=([0-9]+) ]] || return 1
+    echo "${BASH_REMATCH[1]}"
 }
 
 # picture_same_scene <a.png> <b.png>: whether two screenshots of the scene as it starts, before any
@@ -297,9 +297,7 @@ picture_difference() {
 # everywhere else they must agree to within 6 levels, as the reference-picture GL test allows.
 # Prints what it found; returns 1 when they differ by more.
 picture_same_scene() {
-    local player_box=350,200,450,320 tolerance=6 pixels largest
-    read -r pixels largest < <(picture_difference "$1" "$2" "$player_box") || return 1
-    echo "outside the player's box: $pixels pixels differ, the largest difference is $largest" \
-        "levels (tolerance $tolerance)"
-    [ "$largest" -le "$tolerance" ]
+    local player_box=350,200,100,120 tolerance=6
+    echo "outside the player's box ($player_box), within $tolerance levels:"
+    content_tool picture compare "$1" "$2" --tolerance "$tolerance" --leave-out "$player_box"
 }

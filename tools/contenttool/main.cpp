@@ -1,15 +1,24 @@
-// contenttool: changes content files in place for the scripts that test what the program makes of
-// them, through the same format declarations the decoders read, so that no script spells an
-// offset.
+// contenttool: what the test scripts do with content files and pictures, in the program's own
+// terms. It changes content files in place through the same format declarations the decoders read,
+// so that no script spells an offset, and it compares pictures through the one comparer the
+// reference-picture test uses (pictures/Pictures.h).
 //
 //   contenttool md2 set <field> <value> <file>   one int32 header field, by its name in Md2Format
 //                                                (triangleCount, skinOffset, ...)
 //   contenttool md2 set skin <name> <file>       the first skin name (the file must have a skin)
+//   contenttool picture compare <a.png> <b.png> [--tolerance N] [--shrink N] [--leave-out X,Y,W,H]
+//       prints "compared=... differing=... beyond=... largest=..." (pixels, and 8-bit levels);
+//       exits 0 when no pixel is beyond the tolerance (default 0), 1 when one is
+//   contenttool picture clear <file.png>         the share of the picture, in percent (rounded),
+//                                                that is the scene's clear colour
+//   contenttool picture mean <file.png> X,Y,W,H  the mean colour of a rectangle, as "r g b"
 //
-// Exits 0 when the file was changed, 1 when it could not be, 2 on a wrong command line.
+// Exits 2 on a wrong command line, 1 when a file cannot be read or written.
 
 #include "assets/Md2Format.h"
+#include "pictures/Pictures.h"
 
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -23,9 +32,14 @@
 namespace {
 
 int Usage() {
-    std::fprintf(stderr, "usage: contenttool md2 set <field> <value> <file>\n"
-                         "       contenttool md2 set skin <name> <file>\n"
-                         "fields:");
+    std::fprintf(stderr,
+                 "usage: contenttool md2 set <field> <value> <file>\n"
+                 "       contenttool md2 set skin <name> <file>\n"
+                 "       contenttool picture compare <a.png> <b.png> [--tolerance N] [--shrink N]"
+                 " [--leave-out X,Y,W,H]\n"
+                 "       contenttool picture clear <file.png>\n"
+                 "       contenttool picture mean <file.png> X,Y,W,H\n"
+                 "MD2 fields:");
     for (const auto& [name, field] : Md2Format::NumberFields) {
         std::fprintf(stderr, " %.*s", static_cast<int>(name.size()), name.data());
     }
@@ -48,6 +62,12 @@ bool WriteFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return static_cast<bool>(out);
+}
+
+// A whole decimal number, all of `text`.
+template <typename Number> bool ParseNumber(std::string_view text, Number& number) {
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    return error == std::errc() && end == text.data() + text.size() && !text.empty();
 }
 
 int SetMd2(std::string_view field, std::string_view value, const std::string& path) {
@@ -91,11 +111,105 @@ int SetMd2(std::string_view field, std::string_view value, const std::string& pa
     return Usage();
 }
 
+// "X,Y,W,H".
+bool ParseRect(std::string_view text, PixelRect& rect) {
+    int* const fields[] = {&rect.x, &rect.y, &rect.width, &rect.height};
+    for (int* field : fields) {
+        const std::size_t comma = text.find(',');
+        if (!ParseNumber(text.substr(0, comma), *field)) {
+            return false;
+        }
+        text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+        if (comma == std::string_view::npos && field != fields[3]) {
+            return false;
+        }
+    }
+    return text.empty();
+}
+
+std::optional<Picture> Read(const char* path) {
+    std::optional<Picture> picture = ReadPicture(path);
+    if (!picture) {
+        std::fprintf(stderr, "contenttool: %s is not an RGB or RGBA PNG file\n", path);
+    }
+    return picture;
+}
+
+int ComparePictures(int argc, char** argv) {
+    int tolerance = 0;
+    int shrink = 1;
+    std::optional<PixelRect> leftOut;
+    for (int i = 2; i + 1 < argc; i += 2) {
+        const std::string_view option = argv[i];
+        PixelRect rect;
+        const bool understood =
+            (option == "--tolerance" && ParseNumber(argv[i + 1], tolerance) && tolerance >= 0) ||
+            (option == "--shrink" && ParseNumber(argv[i + 1], shrink) && shrink >= 1) ||
+            (option == "--leave-out" && ParseRect(argv[i + 1], rect));
+        if (!understood) {
+            return Usage();
+        }
+        if (option == "--leave-out") {
+            leftOut = rect;
+        }
+    }
+    std::optional<Picture> a = Read(argv[0]);
+    std::optional<Picture> b = Read(argv[1]);
+    if (!a || !b) {
+        return 1;
+    }
+    if (shrink > 1) {
+        a = Shrunk(*a, shrink);
+        b = Shrunk(*b, shrink);
+        if (leftOut) {
+            leftOut = PixelRect{leftOut->x / shrink, leftOut->y / shrink,
+                                (leftOut->width + shrink - 1) / shrink,
+                                (leftOut->height + shrink - 1) / shrink};
+        }
+    }
+    const std::optional<PictureDifference> difference = Compare(*a, *b, tolerance, leftOut);
+    if (!difference) {
+        return Fail(std::string("the pictures differ in size: ") + argv[0] + ", " + argv[1]);
+    }
+    std::printf("compared=%zu differing=%zu beyond=%zu largest=%d\n", difference->compared,
+                difference->differing, difference->beyond, difference->largest);
+    return difference->beyond == 0 ? 0 : 1;
+}
+
+int PictureCommand(int argc, char** argv) {
+    const std::string_view command = argv[0];
+    if (command == "compare" && argc >= 3 && argc % 2 == 1) {
+        return ComparePictures(argc - 1, argv + 1);
+    }
+    if (command == "clear" && argc == 2) {
+        const std::optional<Picture> picture = Read(argv[1]);
+        if (!picture) {
+            return 1;
+        }
+        std::printf("%d\n", static_cast<int>(ClearShare(*picture) * 100.0 + 0.5));
+        return 0;
+    }
+    PixelRect rect;
+    if (command == "mean" && argc == 3 && ParseRect(argv[2], rect)) {
+        const std::optional<Picture> picture = Read(argv[1]);
+        if (!picture) {
+            return 1;
+        }
+        const std::array<int, 3> mean = MeanColour(*picture, rect);
+        std::printf("%d %d %d\n", mean[0], mean[1], mean[2]);
+        return 0;
+    }
+    return Usage();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 6 && std::string_view(argv[1]) == "md2" && std::string_view(argv[2]) == "set") {
         return SetMd2(argv[3], argv[4], argv[5]);
+    }
+    if (argc >= 3 && std::string_view(argv[1]) == "picture") {
+        return PictureCommand(argc - 2, argv + 2);
     }
     return Usage();
 }
