@@ -12,10 +12,18 @@
 //   contenttool picture clear <file.png>         the share of the picture, in percent (rounded),
 //                                                that is the scene's clear colour
 //   contenttool picture mean <file.png> X,Y,W,H  the mean colour of a rectangle, as "r g b"
+//   contenttool bad-content list <layer>         the names of the cases the layer runs (program,
+//                                                windows or browser), one a line
+//   contenttool bad-content break <case> <Content folder>
+//                                                breaks a copy of the content as the case says
+//   contenttool bad-content output <case> <Content folder as the program spells it>
+//                                                the bytes start-up must write
+//   contenttool bad-content level-shows <case>   "yes" when most of the picture must be scene
 //
 // Exits 2 on a wrong command line, 1 when a file cannot be read or written.
 
 #include "assets/Md2Format.h"
+#include "badcontent/BadContent.h"
 #include "pictures/Pictures.h"
 
 #include <array>
@@ -39,6 +47,10 @@ int Usage() {
                  " [--leave-out X,Y,W,H]\n"
                  "       contenttool picture clear <file.png>\n"
                  "       contenttool picture mean <file.png> X,Y,W,H\n"
+                 "       contenttool bad-content list program|windows|browser\n"
+                 "       contenttool bad-content break <case> <Content folder>\n"
+                 "       contenttool bad-content output <case> <Content folder as spelled>\n"
+                 "       contenttool bad-content level-shows <case>\n"
                  "MD2 fields:");
     for (const auto& [name, field] : Md2Format::NumberFields) {
         std::fprintf(stderr, " %.*s", static_cast<int>(name.size()), name.data());
@@ -202,6 +214,47 @@ int PictureCommand(int argc, char** argv) {
     return Usage();
 }
 
+int BadContentCommand(int argc, char** argv) {
+    const std::string_view command = argv[0];
+    if (command == "list" && argc == 2) {
+        const std::string_view layerName = argv[1];
+        const badcontent::Layer layer = layerName == "program"   ? badcontent::Program
+                                        : layerName == "windows" ? badcontent::Windows
+                                        : layerName == "browser" ? badcontent::Browser
+                                                                 : badcontent::Layer{};
+        if (layer == badcontent::Layer{}) {
+            return Usage();
+        }
+        for (const badcontent::Case& c : badcontent::Cases()) {
+            if ((c.layers & layer) != 0) {
+                std::printf("%s\n", c.name.c_str());
+            }
+        }
+        return 0;
+    }
+    const badcontent::Case* c = argc >= 2 ? badcontent::Find(argv[1]) : nullptr;
+    if (c == nullptr) {
+        return argc >= 2 ? Fail(std::string("no bad-content case ") + argv[1]) : Usage();
+    }
+    if (command == "break" && argc == 3) {
+        badcontent::Break(*c, argv[2]);
+        return 0;
+    }
+    if (command == "output" && argc == 3) {
+        if (!badcontent::HasExactOutput(*c)) {
+            return Fail(c->name + " prints driver logs or numbers that only the GL matrix matches");
+        }
+        const std::string output = badcontent::ExpectedOutput(*c, argv[2]);
+        std::fwrite(output.data(), 1, output.size(), stdout);
+        return 0;
+    }
+    if (command == "level-shows" && argc == 2) {
+        std::printf("%s\n", badcontent::LevelShows(*c) ? "yes" : "no");
+        return 0;
+    }
+    return Usage();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -210,6 +263,9 @@ int main(int argc, char** argv) {
     }
     if (argc >= 3 && std::string_view(argv[1]) == "picture") {
         return PictureCommand(argc - 2, argv + 2);
+    }
+    if (argc >= 3 && std::string_view(argv[1]) == "bad-content") {
+        return BadContentCommand(argc - 2, argv + 2);
     }
     return Usage();
 }
