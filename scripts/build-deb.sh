@@ -12,6 +12,8 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-deb
+# shellcheck source=SCRIPTDIR/lib.sh
+source "$root/scripts/lib.sh"
 
 # --- 1. Packages ---------------------------------------------------------------------------------
 "$root/scripts/setup.sh"
@@ -20,8 +22,6 @@ build=$root/build-deb
 "$root/scripts/apt-install.sh" dpkg-dev file
 
 # --- 2. The build --------------------------------------------------------------------------------
-werror=OFF
-[ "${CI:-}" = "true" ] && werror=ON
 cd "$root" # dpkg-buildflags maps this folder to "." in the debugging information
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cppflags=$(dpkg-buildflags --get CPPFLAGS)
@@ -31,16 +31,12 @@ ldflags=$(dpkg-buildflags --get LDFLAGS)
 # Build type None: the flags are Debian's alone, as Debian's own CMake packages are built.
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
     -DDONT_CRASH_DEB=ON -DDONT_CRASH_TESTS=OFF -DDONT_CRASH_BENCH=OFF \
-    -DDONT_CRASH_WERROR="$werror" "-DCMAKE_C_FLAGS=$cflags" "-DCMAKE_CXX_FLAGS=$cxxflags" \
+    -DDONT_CRASH_WERROR="$(ci_werror)" "-DCMAKE_C_FLAGS=$cflags" "-DCMAKE_CXX_FLAGS=$cxxflags" \
     "-DCMAKE_EXE_LINKER_FLAGS=$ldflags" >/dev/null
 cmake --build "$build" -j 2
 
 # --- 3. The package ------------------------------------------------------------------------------
 SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$root/packaging/changelog" -S Timestamp)
 export SOURCE_DATE_EPOCH
-package=$(cd "$build" && cpack | sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p')
-if [ ! -f "$package" ]; then
-    echo "build-deb: CPack made no package in $build" >&2
-    exit 1
-fi
+package=$(cpack_package "$build")
 echo "build-deb: $package ($(du -k "$package" | cut -f1) KiB)"

@@ -23,76 +23,79 @@ toolchain=$root/cmake/mingw-w64-x86_64.cmake
 cache=${DONT_CRASH_WINDOWS_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/dont-crash/windows-deps}
 jobs=2 # the machine's two cores are shared
 
+# shellcheck source=SCRIPTDIR/lib.sh
+source "$root/scripts/lib.sh"
+
 report() {
     echo "build-windows: $*"
 }
 
 # --- 1. Packages ---------------------------------------------------------------------------------
-stage_start=$SECONDS
-# The Linux build's packages too: the content generator is built natively, glad generates the
-# loader and GLM's headers serve both systems.
-"$root/scripts/setup.sh"
-"$root/scripts/apt-install.sh" g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev \
-    wine wine64 dpkg-dev
-report "packages: $((SECONDS - stage_start)) s"
+install_packages() {
+    # The Linux build's packages too: the content generator is built natively, glad generates the
+    # loader and GLM's headers serve both systems.
+    "$root/scripts/setup.sh"
+    "$root/scripts/apt-install.sh" g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev \
+        wine wine64 dpkg-dev
+}
 
 # --- 2. Windows libraries ------------------------------------------------------------------------
-stage_start=$SECONDS
-mkdir -p "$cache"
-# Two builds at once (two work trees, say) share the cache: one waits for the other.
-exec 9>"$cache/.lock"
-flock 9
+build_windows_libraries() {
+    mkdir -p "$cache"
+    # Two builds at once (two work trees, say) share the cache: one waits for the other.
+    exec 9>"$cache/.lock"
+    flock 9
 
-# Debian's source index, in an apt configuration of the cache's own (scripts/apt-source.sh).
-apt_dir=$cache/apt
-mkdir -p "$cache/downloads"
-"$root/scripts/apt-source.sh" "$apt_dir" -qq update
-source_uris=$("$root/scripts/apt-source.sh" "$apt_dir" -qq source --print-uris glfw3 libpng1.6 \
-    googletest)
+    # Debian's source index, in an apt configuration of the cache's own (scripts/apt-source.sh).
+    apt_dir=$cache/apt
+    mkdir -p "$cache/downloads"
+    "$root/scripts/apt-source.sh" "$apt_dir" -qq update
+    source_uris=$("$root/scripts/apt-source.sh" "$apt_dir" -qq source --print-uris glfw3 libpng1.6 \
+        googletest)
 
-compiler_version=$(x86_64-w64-mingw32-g++-posix --version | head -n 1)
-prefixes=()
+    compiler_version=$(x86_64-w64-mingw32-g++-posix --version | head -n 1)
+    prefixes=()
 
-# build_library NAME SOURCE_PACKAGE [CMAKE_OPTION...]: builds and installs one library into
-# $cache/NAME-VERSION-HASH unless that folder is already complete.
-build_library() {
-    local name=$1 package=$2
-    shift 2
-    local dsc version hash prefix source_dir build_dir started=$SECONDS
-    dsc=$(awk -v package="$package" 'index($2, package "_") == 1 && $2 ~ /\.dsc$/ { print $2 }' \
-        <<<"$source_uris")
-    if [ -z "$dsc" ]; then
-        echo "build-windows: no source package $package in Debian's index" >&2
-        exit 1
-    fi
-    version=${dsc#"${package}_"}
-    version=${version%.dsc}
-    hash=$({ echo "$compiler_version"; cat "$toolchain"; printf '%s\n' "$@"; } | sha256sum)
-    prefix=$cache/$name-$version-${hash:0:12}
-    prefixes+=("$prefix")
-    if [ -f "$prefix/.complete" ]; then
-        report "$name $version: cached in $prefix"
-        return
-    fi
+    # build_library NAME SOURCE_PACKAGE [CMAKE_OPTION...]: builds and installs one library into
+    # $cache/NAME-VERSION-HASH unless that folder is already complete.
+    build_library() {
+        local name=$1 package=$2
+        shift 2
+        local dsc version hash prefix source_dir build_dir started=$SECONDS
+        dsc=$(awk -v package="$package" \
+            'index($2, package "_") == 1 && $2 ~ /\.dsc$/ { print $2 }' <<<"$source_uris")
+        if [ -z "$dsc" ]; then
+            echo "build-windows: no source package $package in Debian's index" >&2
+            exit 1
+        fi
+        version=${dsc#"${package}_"}
+        version=${version%.dsc}
+        hash=$({ echo "$compiler_version"; cat "$toolchain"; printf '%s\n' "$@"; } | sha256sum)
+        prefix=$cache/$name-$version-${hash:0:12}
+        prefixes+=("$prefix")
+        if [ -f "$prefix/.complete" ]; then
+            report "$name $version: cached in $prefix"
+            return
+        fi
 
-    (cd "$cache/downloads" &&
-        "$root/scripts/apt-source.sh" "$apt_dir" -qq source --download-only "$package=$version")
-    source_dir=$cache/src/$name
-    build_dir=$cache/build/$name
-    rm -rf "$source_dir" "$build_dir" "$prefix"
-    mkdir -p "$cache/src"
-    dpkg-source -q -x "$cache/downloads/$dsc" "$source_dir" >/dev/null
-    cmake -S "$source_dir" -B "$build_dir" -G Ninja -Wno-dev \
-        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >/dev/null
-    cmake --build "$build_dir" -j "$jobs" >/dev/null
-    cmake --install "$build_dir" >/dev/null
-    touch "$prefix/.complete"
-    rm -rf "$source_dir" "$build_dir"
-    for old in "$cache/$name"-*; do
-        [ "$old" = "$prefix" ] || rm -rf "$old"
-    done
-    report "$name $version: built in $((SECONDS - started)) s into $prefix"
+        (cd "$cache/downloads" &&
+            "$root/scripts/apt-source.sh" "$apt_dir" -qq source --download-only "$package=$version")
+        source_dir=$cache/src/$name
+        build_dir=$cache/build/$name
+        rm -rf "$source_dir" "$build_dir" "$prefix"
+        mkdir -p "$cache/src"
+        dpkg-source -q -x "$cache/downloads/$dsc" "$source_dir" >/dev/null
+        cmake -S "$source_dir" -B "$build_dir" -G Ninja -Wno-dev \
+            -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >/dev/null
+        cmake --build "$build_dir" -j "$jobs" >/dev/null
+        cmake --install "$build_dir" >/dev/null
+        touch "$prefix/.complete"
+        rm -rf "$source_dir" "$build_dir"
+        for old in "$cache/$name"-*; do
+            [ "$old" = "$prefix" ] || rm -rf "$old"
+        done
+        report "$name $version: built in $((SECONDS - started)) s into $prefix"
 }
 
 build_library glfw glfw3 -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF
@@ -118,28 +121,32 @@ if [ ! -f "$glm_prefix/.complete" ]; then
 fi
 prefixes+=("$glm_prefix")
 flock -u 9
-report "Windows libraries: $((SECONDS - stage_start)) s"
+}
 
 # --- 3. The content generator and the program for the build machine ----------------------------
 # The content is generated here, as the Linux build generates it; the Linux program of the same
 # tree draws the picture that scripts/test-windows.sh holds the Windows one against.
-stage_start=$SECONDS
-werror=OFF
-[ "${CI:-}" = "true" ] && werror=ON
-cmake -S "$root" -B "$build/host" -G Ninja -DDONT_CRASH_TESTS=OFF -DDONT_CRASH_BENCH=OFF \
-    -DDONT_CRASH_WERROR="$werror" >/dev/null
-cmake --build "$build/host" --target contentgen contenttool dont-crash -j "$jobs"
-report "host content generator, content tool and program: $((SECONDS - stage_start)) s"
+build_host() {
+    cmake -S "$root" -B "$build/host" -G Ninja -DDONT_CRASH_TESTS=OFF -DDONT_CRASH_BENCH=OFF \
+        -DDONT_CRASH_WERROR="$(ci_werror)" >/dev/null
+    cmake --build "$build/host" --target contentgen contenttool dont-crash -j "$jobs"
+}
 
 # --- 4. The engine for Windows -------------------------------------------------------------------
-stage_start=$SECONDS
-deps_list=$(IFS=';' && echo "${prefixes[*]}")
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
-    "-DDONT_CRASH_WINDOWS_DEPS=$deps_list" -DDONT_CRASH_WERROR="$werror" \
-    "-DDONT_CRASH_HOST_CONTENTGEN=$build/host/tools/contentgen" >/dev/null
-cmake --build "$build" -j "$jobs"
-report "cross build: $((SECONDS - stage_start)) s"
+cross_build() {
+    local deps_list
+    deps_list=$(IFS=';' && echo "${prefixes[*]}")
+    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        "-DDONT_CRASH_WINDOWS_DEPS=$deps_list" -DDONT_CRASH_WERROR="$(ci_werror)" \
+        "-DDONT_CRASH_HOST_CONTENTGEN=$build/host/tools/contentgen" >/dev/null
+    cmake --build "$build" -j "$jobs"
+}
+
+timed "build-windows: packages" install_packages
+timed "build-windows: Windows libraries" build_windows_libraries
+timed "build-windows: host content generator, content tool and program" build_host
+timed "build-windows: cross build" cross_build
 
 # --- 5. The release archive ----------------------------------------------------------------------
-archive=$(cd "$build" && cpack | sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p')
+archive=$(cpack_package "$build")
 report "done: $build/dont-crash.exe, and the archive $archive"

@@ -20,6 +20,8 @@ if [ -f "$build/dont-crash.exe" ]; then
     program_name=dont-crash.exe
     [ -n "${DONT_CRASH_WINE_SESSION:-}" ] || exec "$root/scripts/wine-session.sh" "$0" "$@"
 fi
+# shellcheck source=SCRIPTDIR/lib.sh
+source "$root/scripts/lib.sh"
 # shellcheck source=SCRIPTDIR/../tests/support/program.sh
 source "$root/tests/support/program.sh"
 program_need_display "$0" "$@"
@@ -30,8 +32,7 @@ fail() {
     exit 1
 }
 
-archive=$(cd "$build" && cpack | sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p')
-[ -f "$archive" ] || fail "CPack made no archive in $build"
+archive=$(cpack_package "$build")
 name=$(basename "$archive")
 name=${name%.tar.gz}
 name=${name%.zip}

@@ -17,9 +17,9 @@ if [ -z "${DISPLAY:-}" ]; then
     exec "$root/tests/support/with-xvfb.sh" "$0" "$@"
 fi
 
-export WINEPREFIX=${WINEPREFIX:-$root/build-windows/wine}
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# shellcheck source=SCRIPTDIR/lib.sh
+source "$root/scripts/lib.sh"
+wine_environment
 export DONT_CRASH_WINE_SESSION=1
 
 # A server of this prefix left over from an earlier run would keep its old settings (its display

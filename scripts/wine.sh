@@ -5,13 +5,9 @@
 # Usage: scripts/wine.sh program.exe [arguments]
 #        scripts/wine.sh --boot    (only makes the prefix, if it is not there yet)
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
-export WINEPREFIX=${WINEPREFIX:-$root/build-windows/wine}
-export WINEDEBUG=${WINEDEBUG:--all}
-export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
-# Wine reads Unix file names in the locale's character set: in UTF-8, a folder named in any script
-# reaches the program as the same name.
-export LC_ALL=C.UTF-8
+# shellcheck source=SCRIPTDIR/lib.sh
+source "$(dirname "$0")/lib.sh"
+wine_environment
 
 if [ ! -f "$WINEPREFIX/.booted" ]; then
     mkdir -p "$WINEPREFIX"

@@ -1,0 +1,72 @@
+# shellcheck shell=bash
+# What the build and check scripts share, written once. Sourced; it defines functions, and the
+# list checks_failed that check fills.
+#
+#   ci_werror                    ON under CI (CI=true), where warnings are errors; OFF elsewhere
+#   project_version <build>      the project's version, from a configured build's CMake cache
+#   cpack_package <build>        packs a build with CPack; prints the package's path, or fails
+#   timed <name> <command...>    runs a stage of a script and says how long it took
+#   check <name> <command...>    runs one check and keeps its verdict, whatever it is, so that
+#                                one failure does not hide the others; checks_verdict <who> then
+#                                prints the tally and fails if any check did
+#   wine_environment             this project's Wine settings (scripts/wine.sh)
+
+ci_werror() {
+    if [ "${CI:-}" = "true" ]; then echo ON; else echo OFF; fi
+}
+
+project_version() {
+    sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt"
+}
+
+cpack_package() {
+    local package
+    package=$(cd "$1" && cpack | sed -n 's/^CPack: - package: \(.*\) generated\.$/\1/p')
+    if [ ! -f "$package" ]; then
+        echo "FAIL: CPack made no package in $1" >&2
+        return 1
+    fi
+    echo "$package"
+}
+
+timed() {
+    local name=$1 started=$SECONDS
+    shift
+    echo "== $name"
+    "$@"
+    echo "$name: $((SECONDS - started)) s"
+}
+
+checks_failed=()
+check() {
+    local name=$1
+    shift
+    echo "== $name"
+    if "$@"; then
+        echo "ok: $name"
+    else
+        echo "FAILED: $name"
+        checks_failed+=("$name")
+    fi
+}
+
+checks_verdict() {
+    if [ ${#checks_failed[@]} -ne 0 ]; then
+        echo "$1: ${#checks_failed[@]} checks failed:"
+        printf '  %s\n' "${checks_failed[@]}"
+        return 1
+    fi
+    echo "$1: all checks passed"
+}
+
+# Its own prefix inside the Windows build folder, no debug output, no offer to install Mono or
+# Gecko; a value set by whoever runs the script wins. Wine reads Unix file names in the locale's
+# character set: in UTF-8, a folder named in any script reaches the program as the same name.
+wine_environment() {
+    local root
+    root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+    export WINEPREFIX=${WINEPREFIX:-$root/build-windows/wine}
+    export WINEDEBUG=${WINEDEBUG:--all}
+    export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
+    export LC_ALL=C.UTF-8
+}
