@@ -41,7 +41,8 @@ e2e=$root/tests/e2e
 # --- 1. ctest under Wine -------------------------------------------------------------------------
 ctest_under_wine() {
     local resources='^ExecutableResources\.'
-    check "ctest under Wine" ctest --test-dir "$build" --output-on-failure -E "$resources" "$@"
+    # Two at a time, as on Linux: the session's one Wine server serves both.
+    check "ctest under Wine" ctest --test-dir "$build" --output-on-failure -j2 -E "$resources" "$@"
     check "the program's icon and version, read back from dont-crash.exe" \
         ctest --test-dir "$build" --verbose -R "$resources"
 }
