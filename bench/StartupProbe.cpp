@@ -6,23 +6,27 @@
 // steps (CLOCK_MONOTONIC nanoseconds, "name=value" separated by spaces) to the file descriptor
 // given as its first argument and exits.
 //
-// Nothing is added to the engine for this: its file calls and the window calls are wrapped at link
-// time (--wrap), and its GL upload calls through the loaded entry points, to tell window creation,
-// reading and upload apart from the rest.
+// Nothing is added to the engine for this: the system calls FileBytes reads with and the window
+// calls are wrapped at link time (--wrap), and its GL upload calls through the loaded entry points,
+// to tell window creation, reading and upload apart from the rest. The floor reads and finds its
+// files with the engine's own FileBytes and ExecutablePath.
 
 #include "BareGl.h"
 
+#include "core/ContentPaths.h"
 #include "core/Display.h"
+#include "core/FileBytes.h"
 #include "core/FrameLoop.h"
 
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <memory>
+#include <fcntl.h>
 #include <string>
 #include <sys/mman.h>
 #include <sys/resource.h>
@@ -58,37 +62,35 @@ private:
 
 } // namespace
 
+// The calls through which FileBytes reads every file.
 extern "C" {
-std::FILE* __real_fopen(const char* path, const char* mode);
-std::size_t __real_fread(void* out, std::size_t size, std::size_t count, std::FILE* file);
-int __real_fclose(std::FILE* file);
-int __real_fseek(std::FILE* file, long offset, int whence);
-long __real_ftell(std::FILE* file);
-void __real_rewind(std::FILE* file);
+int __real_open(const char* path, int flags, ...);
+ssize_t __real_read(int descriptor, void* out, std::size_t count);
+int __real_fstat(int descriptor, struct stat* status);
+int __real_close(int descriptor);
 
-std::FILE* __wrap_fopen(const char* path, const char* mode) {
+int __wrap_open(const char* path, int flags, ...) {
     Stopwatch watch(readNs);
-    return __real_fopen(path, mode);
+    mode_t mode = 0;
+    if ((flags & O_CREAT) != 0) {
+        va_list arguments;
+        va_start(arguments, flags);
+        mode = static_cast<mode_t>(va_arg(arguments, int));
+        va_end(arguments);
+    }
+    return __real_open(path, flags, mode);
 }
-std::size_t __wrap_fread(void* out, std::size_t size, std::size_t count, std::FILE* file) {
+ssize_t __wrap_read(int descriptor, void* out, std::size_t count) {
     Stopwatch watch(readNs);
-    return __real_fread(out, size, count, file);
+    return __real_read(descriptor, out, count);
 }
-int __wrap_fclose(std::FILE* file) {
+int __wrap_fstat(int descriptor, struct stat* status) {
     Stopwatch watch(readNs);
-    return __real_fclose(file);
+    return __real_fstat(descriptor, status);
 }
-int __wrap_fseek(std::FILE* file, long offset, int whence) {
+int __wrap_close(int descriptor) {
     Stopwatch watch(readNs);
-    return __real_fseek(file, offset, whence);
-}
-long __wrap_ftell(std::FILE* file) {
-    Stopwatch watch(readNs);
-    return __real_ftell(file);
-}
-void __wrap_rewind(std::FILE* file) {
-    Stopwatch watch(readNs);
-    __real_rewind(file);
+    return __real_close(descriptor);
 }
 
 GLFWwindow* __real_glfwCreateWindow(int width, int height, const char* title, GLFWmonitor* monitor,
@@ -222,28 +224,13 @@ std::vector<double> ParseNumbers(const char* text) {
     return values;
 }
 
-// A whole file in one uninitialised buffer, as the engine reads it.
-struct FileBytes {
-    std::unique_ptr<char[]> bytes;
-    std::size_t size = 0;
-};
-
+// A whole file, read as the engine reads it.
 FileBytes ReadWhole(const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    FileBytes file;
+    if (file.Read(path) != FileError::None) {
         std::exit(3);
     }
-    std::fseek(file, 0, SEEK_END);
-    FileBytes read;
-    read.size = static_cast<std::size_t>(std::ftell(file));
-    std::rewind(file);
-    read.bytes.reset(new char[read.size + 1]);
-    if (std::fread(read.bytes.get(), 1, read.size, file) != read.size) {
-        std::exit(3);
-    }
-    read.bytes[read.size] = '\0';
-    std::fclose(file);
-    return read;
+    return file;
 }
 
 GLuint Program(const std::string& directory, const char* name) {
@@ -252,7 +239,7 @@ GLuint Program(const std::string& directory, const char* name) {
          {std::pair{".vs", GL_VERTEX_SHADER}, std::pair{".fs", GL_FRAGMENT_SHADER}}) {
         const FileBytes source = ReadWhole(directory + "/shaders/" + name + suffix);
         const GLuint shader = glCreateShader(kind);
-        const char* text = source.bytes.get();
+        const char* text = source.Data();
         glShaderSource(shader, 1, &text, nullptr);
         glCompileShader(shader);
         glAttachShader(program, shader);
@@ -300,11 +287,7 @@ void FloorStartup(Report& report, int argc, char** argv) {
     }
     const auto* data = static_cast<const std::uint8_t*>(mapped);
     report.Add("prepare", Now() - start);
-    const std::string self = "/proc/self/exe";
-    char path[4096];
-    const ssize_t length = readlink(self.c_str(), path, sizeof path - 1);
-    const std::string executable(path, static_cast<std::size_t>(length > 0 ? length : 0));
-    const std::string content = executable.substr(0, executable.rfind('/')) + "/Content";
+    const std::string content = ContentPaths::DirectoryOf(ExecutablePath()) + "/Content";
 
     start = Now();
     glfwInit();
@@ -355,7 +338,7 @@ void FloorStartup(Report& report, int argc, char** argv) {
     start = Now();
     std::size_t fileBytes = 0;
     for (const std::string& asset : files) {
-        fileBytes += ReadWhole(content + "/" + asset).size;
+        fileBytes += ReadWhole(content + "/" + asset).Size();
     }
     report.Add("read", Now() - start);
 
