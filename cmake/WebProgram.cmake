@@ -17,7 +17,9 @@ target_link_options(dont-crash PRIVATE
     -sEXIT_RUNTIME=1
     -sALLOW_MEMORY_GROWTH=1
     # The separate data loader creates the preloaded files through the file system's calls.
-    -sFORCE_FILESYSTEM=1)
+    -sFORCE_FILESYSTEM=1
+    # The page runs main itself, once it has shown that the program is starting (web/index.html).
+    -sEXPORTED_RUNTIME_METHODS=callMain)
 
 set(WEB_CONTENT ${CMAKE_BINARY_DIR}/Content)
 set(WEB_MODELS_STAMP ${CMAKE_BINARY_DIR}/content-models.stamp)
