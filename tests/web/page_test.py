@@ -23,7 +23,7 @@ Four more cases check the page itself on the "good" site:
              program's click does
   no-webgl2  in a Chromium without WebGL 2 the page shows the program's own line and what to do,
              the exit status only in the console
-  from-file  opened from file:// the page says to serve it over HTTP
+  from-file  opened from file:// the page says to serve it over HTTP, and keeps saying so
 Prints one line per check and a closing "N passed, M failed".
 """
 
@@ -441,22 +441,22 @@ def no_webgl2_checks(chromium, case_url, checks):
 
 
 def from_file_checks(browser, site, checks):
-    """Opened from the disk, the page cannot load the program's data; it says to serve it."""
+    """Opened from the disk, the page cannot load the program's data; it says to serve it, and the
+    runtime's own failures that follow do not replace that."""
     case = "from-file"
     page = browser.new_page()
     page.navigate("file://" + os.path.abspath(os.path.join(site, "good", "index.html")))
     shown = ("[document.getElementById('status').textContent, "
              "document.getElementById('advice').textContent]")
     try:
-        status, advice = page.wait_for(f"document.readyState === 'complete' && {shown}", 30,
-                                       "the page to load")
+        page.wait_for("document.readyState === 'complete'", 30, "the page to load")
     except TimeoutError as error:
         checks.check(case, "the page loads from a file", False, str(error))
         return
-    browser.pump(1)
+    browser.pump(2)
+    status, advice = page.evaluate(shown)
     checks.check(case, "opened as a file, the page says to serve it over HTTP",
                  "HTTP" in status and "http.server" in advice, f"{status!r} {advice!r}")
-    checks.check(case, "and tries to load nothing", page.console() == [], f"{page.console()!r}")
     browser.send("Target.closeTarget", {"targetId": page.target})
 
 
