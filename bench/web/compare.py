@@ -28,9 +28,12 @@ import argparse
 import gzip
 import json
 import os
+import socket
 import statistics
+import subprocess
 import sys
 import time
+import urllib.request
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "web"))
 import cdp  # noqa: E402
@@ -93,6 +96,29 @@ START_UP_STEPS = ["EngineCreated", "ContentResolved", "WindowLibraryUp", "Displa
                   "InputInstalled", "LevelBuilt", "ClockRead"]
 
 
+def serve(root):
+    """Python's static file server for the site, in a process of its own: served from this
+    process, every response waited on the driver's own Python, and the fetches took several times
+    as long. Returns the process and the base URL."""
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        port = probe.getsockname()[1]
+    server = subprocess.Popen(
+        [sys.executable, "-m", "http.server", "--bind", "127.0.0.1", "--directory", root,
+         str(port)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    base_url = f"http://127.0.0.1:{port}"
+    deadline = time.monotonic() + 30
+    while True:
+        try:
+            urllib.request.urlopen(f"{base_url}/ours/index.html", timeout=5).read()
+            return server, base_url
+        except OSError:
+            if time.monotonic() > deadline or server.poll() is not None:
+                server.kill()
+                raise
+            time.sleep(0.1)
+
+
 def process_info(browser):
     return {p["id"]: p for p in browser.send("SystemInfo.getProcessInfo")["processInfo"]}
 
@@ -151,7 +177,9 @@ def fetched(browser, page, sizes):
 def run_page(browser, base_url, name, sizes, seconds, shots, timed=False):
     browser.events.clear()
     page = browser.new_page()
-    page.send("Network.enable")
+    # The network domain tells what was fetched; it keeps no bodies, which would cost the page
+    # time, and the cache is off so that every run fetches everything.
+    page.send("Network.enable", {"maxTotalBufferSize": 0, "maxResourceBufferSize": 0})
     page.send("Network.setCacheDisabled", {"cacheDisabled": True})
     page.send("Page.addScriptToEvaluateOnNewDocument",
               {"source": (GL_CALL_TIMER if timed else "") + FIRST_DRAW})
@@ -268,8 +296,7 @@ def main():
         args.runs, args.seconds = 1, 1.0
 
     sizes = Sizes(os.path.abspath(args.site))
-    server = page_test.serve(sizes.root)
-    base_url = f"http://127.0.0.1:{server.server_address[1]}"
+    server, base_url = serve(sizes.root)
     browser = cdp.Browser(args.chromium)
     runs = {"ours": [], "three": []}
     shots = {}
@@ -285,7 +312,8 @@ def main():
                              timed=True)
     finally:
         browser.close()
-        server.shutdown()
+        server.terminate()
+        server.wait()
 
     summary, distance = report(runs, shots, breakdown, sys.stdout)
     summary["date"] = time.strftime("%Y-%m-%d")
