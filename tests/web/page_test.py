@@ -141,19 +141,29 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def run_case(browser, page_url, reference, case, checks, out):
-    page = browser.new_page()
+STATUS = "document.getElementById('status').textContent"
+
+
+def starts(page, url, checks, case, frames=30, timeout=60):
+    """Opens the page and waits until it shows the instruction line and has drawn `frames`
+    frames: the check "starts and draws frames", with the time it took. False on a timeout."""
     started = time.monotonic()
-    page.navigate(f"{page_url}index.html")
-    status = "document.getElementById('status').textContent"
+    page.navigate(url)
     try:
-        page.wait_for(f"{status} === {READY_STATUS!r} && window.__animationFrames >= 30", 60,
-                      "the program's first 30 frames")
-        checks.check(case, "starts and draws frames", True,
-                     f"{time.monotonic() - started:.1f} s to 30 frames")
+        page.wait_for(f"{STATUS} === {READY_STATUS!r} && window.__animationFrames >= {frames}",
+                      timeout, f"the program's first {frames} frames")
     except TimeoutError as error:
         checks.check(case, "starts and draws frames", False,
-                     f"{error}; status {page.evaluate(status)!r}; console {page.console()}")
+                     f"{error}; status {page.evaluate(STATUS)!r}; console {page.console()}")
+        return False
+    return checks.check(case, "starts and draws frames", True,
+                        f"{time.monotonic() - started:.1f} s to {frames} frame"
+                        + ("s" if frames != 1 else ""))
+
+
+def run_case(browser, page_url, reference, case, checks, out):
+    page = browser.new_page()
+    if not starts(page, f"{page_url}index.html", checks, case):
         return
 
     renderer = page.evaluate("""(() => {
@@ -202,12 +212,12 @@ def run_case(browser, page_url, reference, case, checks, out):
 
     page.press_key("Escape", "Escape", 27)
     try:
-        page.wait_for(f"{status} === {ENDED_STATUS!r}", 10, "the page to say the program ended")
+        page.wait_for(f"{STATUS} === {ENDED_STATUS!r}", 10, "the page to say the program ended")
         ended = True
     except TimeoutError:
         ended = False
     checks.check(case, "Escape ends the program with exit status 0", ended,
-                 f"status {page.evaluate(status)!r}")
+                 f"status {page.evaluate(STATUS)!r}")
     frames = page.frames()
     browser.pump(1)
     checks.check(case, "no frames after the end", page.frames() == frames,
@@ -291,15 +301,7 @@ def loading_checks(browser, site, case_url, checks):
         "offline": False, "latency": 150, "downloadThroughput": 1.5e6 / 8,
         "uploadThroughput": 1.5e6 / 8})
     page.send("Page.addScriptToEvaluateOnNewDocument", {"source": STATUS_LOG})
-    started = time.monotonic()
-    page.navigate(f"{case_url}index.html")
-    status = "document.getElementById('status').textContent"
-    try:
-        page.wait_for(f"{status} === {READY_STATUS!r} && window.__animationFrames >= 1", 120,
-                      "the program's first frame")
-    except TimeoutError as error:
-        checks.check(case, "the page loads over a slow connection", False,
-                     f"{error}; status {page.evaluate(status)!r}")
+    if not starts(page, f"{case_url}index.html", checks, case, frames=1, timeout=120):
         return
     log = page.evaluate("window.__statusLog")
     texts = [text for text, _, _ in log]
@@ -312,7 +314,7 @@ def loading_checks(browser, site, case_url, checks):
                and all(shown and abs(value - done / float(total)) < 0.05
                        for done, _, shown, value in steps))
     checks.check(case, "while loading, the page counts the megabytes fetched, with a bar",
-                 counted, f"{len(steps)} counts of {total} MB in {time.monotonic() - started:.0f} s"
+                 counted, f"{len(steps)} counts of {total} MB"
                  + ("" if counted else f"; the status line showed {log!r}"))
     last_count = max((at for at, text in enumerate(texts) if PROGRESS.match(text)), default=-1)
     after = texts[last_count + 1:]
@@ -340,14 +342,7 @@ def phone_checks(browser, case_url, reference, checks, out):
         page.send("Emulation.setDeviceMetricsOverride", {
             "width": width, "height": height, "deviceScaleFactor": scale, "mobile": True})
         page.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
-        page.navigate(f"{case_url}index.html")
-        status = "document.getElementById('status').textContent"
-        try:
-            page.wait_for(f"{status} === {READY_STATUS!r} && window.__animationFrames >= 30", 60,
-                          "the program's first 30 frames")
-        except TimeoutError as error:
-            checks.check(case, "starts and draws frames", False,
-                         f"{error}; status {page.evaluate(status)!r}")
+        if not starts(page, f"{case_url}index.html", checks, case):
             continue
         layout = page.evaluate("""(() => {
             const canvas = document.getElementById('canvas').getBoundingClientRect();
