@@ -9,10 +9,28 @@
 # bench_smoke_*), which checks that they compile and that their equality guards hold, and nothing
 # about speed. .ci/run does this in the ./test tree.
 #
+# ./bench.sh --web [--smoke]: the browser build's page against the same scene drawn with three.js,
+# both in one headless Chromium (bench/web/): builds the page (scripts/build-web.sh) and the
+# three.js page (bench/web/build.sh), then bench/web/compare.py prints each page's first frame, CPU
+# per frame, bytes, JS heap and memory, the ratios against their targets, and where the page's first
+# second goes (JSON in build-web-bench/results.json). BENCH_WEB_RUNS runs of each page (default 5),
+# alternating; BENCH_WEB_SECONDS of frames for the CPU figure (default 5). With --smoke, one run
+# of each and a second of frames, which checks that both pages draw the same picture and nothing
+# about speed; .ci/run does this after the browser tests.
+#
 # Installs what the engine needs (scripts/setup.sh) and the libraries the benchmarks compare
 # against, which nothing else uses.
 set -euo pipefail
 cd "$(dirname "$0")"
+
+if [ "${1:-}" = --web ]; then
+    scripts/build-web.sh
+    bench/web/build.sh build-web-bench/site
+    args=(--runs "${BENCH_WEB_RUNS:-5}" --seconds "${BENCH_WEB_SECONDS:-5}"
+        --json build-web-bench/results.json)
+    [ "${2:-}" = --smoke ] && args=(--smoke)
+    exec python3 bench/web/compare.py "${args[@]}" build-web-bench/site
+fi
 peers=(libbenchmark-dev libtinyobjloader-dev libassimp-dev libspng-dev libstb-dev
     libsdl2-image-dev)
 scripts/setup.sh

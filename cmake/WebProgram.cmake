@@ -17,7 +17,12 @@ target_link_options(dont-crash PRIVATE
     -sEXIT_RUNTIME=1
     -sALLOW_MEMORY_GROWTH=1
     # The separate data loader creates the preloaded files through the file system's calls.
-    -sFORCE_FILESYSTEM=1)
+    -sFORCE_FILESYSTEM=1
+    # The page runs main itself, once it has shown that the program is starting (web/index.html).
+    -sEXPORTED_RUNTIME_METHODS=callMain
+    # WebGL 2 has everything the engine calls. By default the runtime would ask for each of the
+    # browser's extensions while the context is created, a few tens of milliseconds of start-up.
+    -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0 -sGL_SUPPORT_SIMPLE_ENABLE_EXTENSIONS=0)
 
 set(WEB_CONTENT ${CMAKE_BINARY_DIR}/Content)
 set(WEB_MODELS_STAMP ${CMAKE_BINARY_DIR}/content-models.stamp)

@@ -5,7 +5,9 @@
 #     edge cases of the unit tests and some 40,000 numbers that are hard to round;
 #  3. the page in headless Chromium (tests/web/page_test.py) against the Linux program run on the
 #     same content: the good scene (WebGL 2, the picture, the frame rate, a click that walks the
-#     player, Escape, the console), a missing model, and a hostile MD2 header;
+#     player where the Linux program's click does, Escape, the console), a missing model, and a
+#     hostile MD2 header; then the page itself: its progress over a throttled connection, the page
+#     at phone and tablet sizes with taps, without WebGL 2, and opened from file://;
 #  4. the web archive unpacked into an empty folder, served by python3 -m http.server, and its page
 #     in headless Chromium against the Linux program: the scene draws, Escape ends it.
 # Screenshots and the cases' files are kept in build-web-test/.
@@ -60,16 +62,17 @@ packager=$(em-config EMSCRIPTEN_ROOT)/tools/file_packager.py
 # Writes bytes given as printf escapes at an offset of a file, in place.
 put_bytes() { printf '%b' "$3" | dd of="$1" bs=1 seek="$2" conv=notrunc status=none; }
 
-# make_case <name> <mutation run in a copy of Content>: the Linux program with that Content, run
-# for its answers, and the page with that Content packed.
+# make_case <name> <mutation run in a copy of Content> [<x> <y>]: the Linux program with that
+# Content, run for its answers (and clicked at x, y), and the page with that Content packed.
 make_case() {
     local name=$1 mutation=$2
+    shift 2
     local reference=$work/reference/$name site=$work/site/$name
     mkdir -p "$reference" "$site"
     cp build-web-host/dont-crash "$reference/"
     cp -R build-web-host/Content "$reference/Content"
     (cd "$reference/Content" && eval "$mutation")
-    tests/web/linux_reference.sh "$reference/dont-crash" >/dev/null
+    tests/web/linux_reference.sh "$reference/dont-crash" "$@" >/dev/null
     cp build-web/index.html build-web/dont-crash.js build-web/dont-crash.wasm "$site/"
     if [ -z "$mutation" ]; then
         cp build-web/dont-crash.data build-web/dont-crash.data.js "$site/" # as built
@@ -78,13 +81,16 @@ make_case() {
             --js-output=dont-crash.data.js >/dev/null 2>&1)
     fi
 }
-make_case good ''
+# The point the page tests click and tap, where the Linux program is clicked too.
+read -r click_x click_y < <(python3 -c \
+    'import sys; sys.path.insert(0, "tests/web"); import page_test; print(*page_test.CLICK)')
+make_case good '' "$click_x" "$click_y"
 make_case player-model-missing 'rm models/monsters/gunner/tris.md2'
 make_case hostile-md2-triangle-count \
     'put_bytes models/monsters/parasite/tris.md2 32 "\xff\xff\xff\x7f"'
 
 python3 tests/web/page_test.py chromium-headless-shell "$work/site" "$work/reference" \
-    good player-model-missing hostile-md2-triangle-count
+    good player-model-missing hostile-md2-triangle-count loading phone no-webgl2 from-file
 echo "browser tests took $((SECONDS - step)) s"
 
 echo "== the web archive, unpacked into an empty folder and served as static files"

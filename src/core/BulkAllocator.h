@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 template <typename T> class BulkAllocator {
 public:
@@ -29,6 +30,13 @@ public:
 
     void deallocate(T* memory, std::size_t) noexcept {
         BulkMemory::Release(reinterpret_cast<std::uint8_t*>(memory));
+    }
+
+    // Default-initialised elements: a vector sized by its count constructor or resize is left
+    // unwritten instead of zeroed, as every decoder writes each float it keeps.
+    template <typename U> void construct(U* at) noexcept { ::new (static_cast<void*>(at)) U; }
+    template <typename U, typename... Args> void construct(U* at, Args&&... args) {
+        ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
     }
 
     // Every BulkAllocator can release what any other one allocated.

@@ -39,6 +39,26 @@ void AdvanceAndDraw(Engine& engine) {
 
 } // namespace
 
+std::string_view StartUpStepName(StartUpStep step) {
+    switch (step) {
+    case StartUpStep::EngineCreated:
+        return "EngineCreated";
+    case StartUpStep::ContentResolved:
+        return "ContentResolved";
+    case StartUpStep::WindowLibraryUp:
+        return "WindowLibraryUp";
+    case StartUpStep::DisplayOpened:
+        return "DisplayOpened";
+    case StartUpStep::InputInstalled:
+        return "InputInstalled";
+    case StartUpStep::LevelBuilt:
+        return "LevelBuilt";
+    case StartUpStep::ClockRead:
+        return "ClockRead";
+    }
+    return "";
+}
+
 bool StartUp(const StartUpWatcher& watcher) {
     Engine& engine = *EngineHolder::Instance().engine;
     Tell(watcher, StartUpStep::EngineCreated);

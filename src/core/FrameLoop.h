@@ -5,6 +5,7 @@
 // copy of either order to keep in step.
 
 #include <functional>
+#include <string_view>
 
 // The steps of start-up, in the order they are taken. A watcher given to StartUp hears of each
 // just after it is done: the start-up benchmark times them, and tests point the content directory
@@ -20,6 +21,9 @@ enum class StartUpStep {
 };
 
 using StartUpWatcher = std::function<void(StartUpStep)>;
+
+// The step's name as declared ("LevelBuilt"), for whatever reports the steps.
+std::string_view StartUpStepName(StartUpStep step);
 
 // Everything main does before its first frame. Returns false, having said why on the console, when
 // the window library or an OpenGL 3.3 core window could not be had; nothing is drawn then.

@@ -7,16 +7,28 @@
 
 #if defined(__EMSCRIPTEN__)
 #include <emscripten/emscripten.h>
+
+#include <string>
 #endif
 
 namespace {
 
 #if defined(__EMSCRIPTEN__)
+// A mark on the page's performance timeline (performance.mark), where the browser's profiler
+// shows it and the web benchmark reads it: the end of each start-up step and of the first frame.
+EM_JS(void, MarkOnPage, (const char* name), { performance.mark(UTF8ToString(name)); });
+
+bool firstFrameDrawn = false;
+
 // One pass of the loop per animation-frame callback. When the frame in which Escape was pressed
 // has run to its swap, the loop is cancelled and the runtime exits with status 0, which flushes
 // standard output (its lines go to the browser console) and tells the page through its onExit.
 void BrowserFrame() {
     RunFrame();
+    if (!firstFrameDrawn) {
+        firstFrameDrawn = true;
+        MarkOnPage("FirstFrame");
+    }
     if (ShouldClose()) {
         emscripten_cancel_main_loop();
         // A plain exit would wait for the main loop's hold on the runtime; this one does not.
@@ -28,7 +40,13 @@ void BrowserFrame() {
 } // namespace
 
 int main() {
-    if (!StartUp()) {
+#if defined(__EMSCRIPTEN__)
+    const bool started =
+        StartUp([](StartUpStep step) { MarkOnPage(std::string(StartUpStepName(step)).c_str()); });
+#else
+    const bool started = StartUp();
+#endif
+    if (!started) {
         return 1;
     }
 #if defined(__EMSCRIPTEN__)

@@ -133,13 +133,14 @@ class WebSocket:
 
 class Browser:
     """A headless Chromium with a DevTools connection to the browser, and page sessions on it
-    (flattened sessions: every command and event carries its page's session id)."""
+    (flattened sessions: every command and event carries its page's session id). `switches` are
+    added to the usual ones (--disable-webgl2, say)."""
 
-    def __init__(self, executable, window=(1024, 768)):
+    def __init__(self, executable, window=(1024, 768), switches=()):
         self.profile = tempfile.mkdtemp(prefix="dont-crash-chromium-")
         self.log = open(os.path.join(self.profile, "chromium.log"), "w+")
         self.process = subprocess.Popen(
-            [executable, *CHROMIUM_SWITCHES, f"--user-data-dir={self.profile}",
+            [executable, *CHROMIUM_SWITCHES, *switches, f"--user-data-dir={self.profile}",
              f"--window-size={window[0]},{window[1]}", "about:blank"],
             stdout=self.log, stderr=subprocess.STDOUT)
         url = self._wait_for_devtools_url()

@@ -4,7 +4,7 @@ Usage: page_test.py <chromium> <site> <reference> <case>[=<url>]...
   site/<case>/       the page, served here: index.html, dont-crash.js/.wasm/.data/.data.js
   <url>              or the folder of a page served by someone else (the unpacked web archive)
   reference/<case>/  the Linux program run on the same content (tests/web/linux_reference.sh):
-                     dont-crash and its Content, stdout.txt, shot.png
+                     dont-crash and its Content, stdout.txt, shot.png, and for "good" walked.png
 Screenshots go to site/screenshots/, among them good-page.png: the whole page, canvas and text.
 
 Every case: the page starts and draws frames with WebGL 2, its picture matches the Linux one
@@ -12,13 +12,25 @@ within a tolerance for a different rasterizer, Escape ends the frame loop and th
 with exit status 0, and the console holds exactly the lines the Linux program printed on standard
 output (with its Content folder's path read as the browser's /Content). The case "good" also
 measures the frame rate and checks that a click on the ground makes the player walk: the picture
-moves, then settles once the player has arrived.
+moves, then settles where the Linux program's player ends after the same click.
+
+Four more cases check the page itself on the "good" site:
+  loading    over a slow connection (DevTools network emulation) the page shows how much it has
+             fetched, then that the program is starting, then what to do
+  phone      at phone and small-tablet sizes with touch: the page is laid out at the device's
+             width, the canvas fills it at 4:3 and the text stays readable; a swipe on the canvas
+             neither scrolls, zooms nor walks the player, and a tap walks it where the Linux
+             program's click does
+  no-webgl2  in a Chromium without WebGL 2 the page shows the program's own line and what to do,
+             the exit status only in the console
+  from-file  opened from file:// the page says to serve it over HTTP, and keeps saying so
 Prints one line per check and a closing "N passed, M failed".
 """
 
 import functools
 import http.server
 import os
+import re
 import subprocess
 import sys
 import threading
@@ -27,7 +39,7 @@ import time
 import cdp
 
 WIDTH, HEIGHT = 800, 600
-READY_STATUS = "Click on the ground to walk. Escape to stop."
+READY_STATUS = "Click or tap the ground to walk. Escape to stop."
 ENDED_STATUS = "The program has ended (exit status 0)."
 # Canvas position of the ground point (8, 0, 4), navigation node 6, two links from the start: a
 # walk of about 1.6 s (the same click as tests/e2e/click_walks.sh).
@@ -58,7 +70,7 @@ def rgb(path):
     return raw
 
 
-def block_means(pixels, size=8):
+def block_means(pixels, size):
     """Mean colour of each size x size block, as a list of (r, g, b)."""
     means = []
     for by in range(0, HEIGHT, size):
@@ -72,14 +84,25 @@ def block_means(pixels, size=8):
     return means
 
 
-def picture_distance(a, b):
-    """Share of 8x8 blocks whose mean colour differs by more than 24 levels in some channel.
-    Blocks forgive what two rasterizers and a moment's difference in the idle animation change
-    (edges, filtering, a few pixels of a limb); a scene drawn from elsewhere or not at all
+def canvas_shot(page, path, box):
+    """A screenshot of the canvas at `box`, as an 800x600 picture: a canvas shown smaller, or on a
+    screen of more than one device pixel per CSS pixel, is scaled to the program's size."""
+    page.screenshot(path, box)
+    size = subprocess.run(["identify", "-format", "%wx%h", path], check=True,
+                          capture_output=True, text=True).stdout
+    if size != f"{WIDTH}x{HEIGHT}":
+        subprocess.run(["convert", path, "-resize", f"{WIDTH}x{HEIGHT}!", path], check=True)
+    return path
+
+
+def picture_distance(a, b, size=8):
+    """Share of size x size blocks whose mean colour differs by more than 24 levels in some
+    channel. Blocks forgive what two rasterizers and a moment's difference in the idle animation
+    change (edges, filtering, a few pixels of a limb); a scene drawn from elsewhere or not at all
     differs in most blocks."""
-    differing = sum(1 for p, q in zip(block_means(rgb(a)), block_means(rgb(b)))
+    differing = sum(1 for p, q in zip(block_means(rgb(a), size), block_means(rgb(b), size))
                     if max(abs(x - y) for x, y in zip(p, q)) > 24)
-    return differing / (WIDTH * HEIGHT / 64)
+    return differing / (WIDTH * HEIGHT / (size * size))
 
 
 def changed_pixels(a, b):
@@ -118,19 +141,29 @@ class QuietHandler(http.server.SimpleHTTPRequestHandler):
         pass
 
 
-def run_case(browser, page_url, reference, case, checks, out):
-    page = browser.new_page()
+STATUS = "document.getElementById('status').textContent"
+
+
+def starts(page, url, checks, case, frames=30, timeout=60):
+    """Opens the page and waits until it shows the instruction line and has drawn `frames`
+    frames: the check "starts and draws frames", with the time it took. False on a timeout."""
     started = time.monotonic()
-    page.navigate(f"{page_url}index.html")
-    status = "document.getElementById('status').textContent"
+    page.navigate(url)
     try:
-        page.wait_for(f"{status} === {READY_STATUS!r} && window.__animationFrames >= 30", 60,
-                      "the program's first 30 frames")
-        checks.check(case, "starts and draws frames", True,
-                     f"{time.monotonic() - started:.1f} s to 30 frames")
+        page.wait_for(f"{STATUS} === {READY_STATUS!r} && window.__animationFrames >= {frames}",
+                      timeout, f"the program's first {frames} frames")
     except TimeoutError as error:
         checks.check(case, "starts and draws frames", False,
-                     f"{error}; status {page.evaluate(status)!r}; console {page.console()}")
+                     f"{error}; status {page.evaluate(STATUS)!r}; console {page.console()}")
+        return False
+    return checks.check(case, "starts and draws frames", True,
+                        f"{time.monotonic() - started:.1f} s to {frames} frame"
+                        + ("s" if frames != 1 else ""))
+
+
+def run_case(browser, page_url, reference, case, checks, out):
+    page = browser.new_page()
+    if not starts(page, f"{page_url}index.html", checks, case):
         return
 
     renderer = page.evaluate("""(() => {
@@ -159,9 +192,7 @@ def run_case(browser, page_url, reference, case, checks, out):
         browser.pump(1)
 
     def shot(name):
-        path = os.path.join(out, f"{case}-{name}.png")
-        page.screenshot(path, box)
-        return path
+        return canvas_shot(page, os.path.join(out, f"{case}-{name}.png"), box)
 
     start = shot("start")
     distance = picture_distance(start, os.path.join(reference, "shot.png"))
@@ -176,15 +207,17 @@ def run_case(browser, page_url, reference, case, checks, out):
         page.screenshot(os.path.join(out, "good-page.png"),
                         (0, 0, box[0] * 2 + box[2], status_box[1] + status_box[3] + box[1]))
         walk_checks(browser, page, box, shot, checks, case)
+        settled = os.path.join(out, f"{case}-settled2.png")
+        walked_checks(settled, reference, checks, case, "a click")
 
     page.press_key("Escape", "Escape", 27)
     try:
-        page.wait_for(f"{status} === {ENDED_STATUS!r}", 10, "the page to say the program ended")
+        page.wait_for(f"{STATUS} === {ENDED_STATUS!r}", 10, "the page to say the program ended")
         ended = True
     except TimeoutError:
         ended = False
     checks.check(case, "Escape ends the program with exit status 0", ended,
-                 f"status {page.evaluate(status)!r}")
+                 f"status {page.evaluate(STATUS)!r}")
     frames = page.frames()
     browser.pump(1)
     checks.check(case, "no frames after the end", page.frames() == frames,
@@ -228,6 +261,200 @@ def walk_checks(browser, page, box, shot, checks, case):
                  f"changed pixels: once arrived {still}, from before the click {moved}")
 
 
+def walked_checks(settled, reference, checks, case, how):
+    """The picture once a walk is over against the Linux program's after the same click: the same
+    view, so the player stands on the same node. Where in the node's arrival window (0.2 units)
+    the walk stops depends on the frame times, and the camera follows the player, so the view may
+    be a few pixels off: 20x20 blocks forgive that. On another node it is a whole node (8 units)
+    off, and some 40% of the blocks differ."""
+    distance = picture_distance(settled, os.path.join(reference, "walked.png"), 20)
+    checks.check(case, f"{how} walks the player where the Linux program's click does",
+                 distance <= 0.01,
+                 f"{100 * distance:.2f}% of 20x20 blocks differ from its picture (limit 1%)")
+
+
+# The texts the status line shows, in order, with the bar beside it, for the loading case.
+STATUS_LOG = """
+window.__statusLog = [];
+new MutationObserver(() => {
+    const status = document.getElementById('status');
+    const bar = document.getElementById('progress');
+    const log = window.__statusLog;
+    if (status && (log.length === 0 || log[log.length - 1][0] !== status.textContent)) {
+        log.push([status.textContent, bar !== null && getComputedStyle(bar).display !== 'none',
+                  bar ? bar.value : 0]);
+    }
+}).observe(document, { subtree: true, childList: true, characterData: true });
+"""
+
+PROGRESS = re.compile(r"^Loading the scene: (\d+\.\d) of (\d+\.\d) MB$")
+
+
+def loading_checks(browser, site, case_url, checks):
+    """The page fetched at 1.5 Mbit/s with 150 ms latency: it counts what it has of the data file,
+    with a bar, says that the program is starting once it has it all, then what to do."""
+    case = "loading"
+    page = browser.new_page()
+    page.send("Network.enable")
+    page.send("Network.setCacheDisabled", {"cacheDisabled": True})
+    page.send("Network.emulateNetworkConditions", {
+        "offline": False, "latency": 150, "downloadThroughput": 1.5e6 / 8,
+        "uploadThroughput": 1.5e6 / 8})
+    page.send("Page.addScriptToEvaluateOnNewDocument", {"source": STATUS_LOG})
+    if not starts(page, f"{case_url}index.html", checks, case, frames=1, timeout=120):
+        return
+    log = page.evaluate("window.__statusLog")
+    texts = [text for text, _, _ in log]
+    total = f"{os.path.getsize(os.path.join(site, 'good', 'dont-crash.data')) / 1e6:.1f}"
+    progress = [(PROGRESS.match(text), shown, value) for text, shown, value in log]
+    steps = [(float(match.group(1)), match.group(2), shown, value)
+             for match, shown, value in progress if match]
+    counted = (len(steps) >= 3 and all(of == total for _, of, _, _ in steps)
+               and all(a[0] < b[0] for a, b in zip(steps, steps[1:]))
+               and all(shown and abs(value - done / float(total)) < 0.05
+                       for done, _, shown, value in steps))
+    checks.check(case, "while loading, the page counts the megabytes fetched, with a bar",
+                 counted, f"{len(steps)} counts of {total} MB"
+                 + ("" if counted else f"; the status line showed {log!r}"))
+    last_count = max((at for at, text in enumerate(texts) if PROGRESS.match(text)), default=-1)
+    after = texts[last_count + 1:]
+    bar_left = log[-1][1]
+    checks.check(case, "then that the program is starting, then what to do, without the bar",
+                 last_count >= 0 and after == ["Starting…", READY_STATUS] and not bar_left,
+                 f"{after!r}, the bar {'still' if bar_left else 'no longer'} shown")
+    browser.send("Target.closeTarget", {"targetId": page.target})
+
+
+# Sizes at which the page is checked with touch: (CSS width, height, device pixels per CSS pixel):
+# a phone held upright, and a small tablet.
+TOUCH_SIZES = [(390, 844, 3), (600, 800, 2)]
+
+
+def touch(page, kind, x, y):
+    points = [] if kind == "touchEnd" else [{"x": x, "y": y}]
+    page.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+
+def phone_checks(browser, case_url, reference, checks, out):
+    for width, height, scale in TOUCH_SIZES:
+        case = f"phone {width}x{height}"
+        page = browser.new_page()
+        page.send("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": scale, "mobile": True})
+        page.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
+        if not starts(page, f"{case_url}index.html", checks, case):
+            continue
+        layout = page.evaluate("""(() => {
+            const canvas = document.getElementById('canvas').getBoundingClientRect();
+            const status = document.getElementById('status');
+            const text = status.getBoundingClientRect();
+            return { page: innerWidth, canvas: [canvas.left, canvas.top, canvas.width, canvas.height],
+                     text: [text.left, text.right, text.bottom],
+                     font: parseFloat(getComputedStyle(status).fontSize),
+                     touchAction: getComputedStyle(document.getElementById('canvas')).touchAction };
+        })()""")
+        left, top, shown_width, shown_height = layout["canvas"]
+        checks.check(case, "the page is laid out at the device's width",
+                     layout["page"] == width, f"{layout['page']} CSS pixels wide")
+        checks.check(case, "the canvas fills the page's width at 4:3, inside the screen",
+                     left == 0 and top >= 0 and shown_width == width
+                     and abs(shown_height - width * HEIGHT / WIDTH) < 0.5
+                     and top + shown_height <= height, f"{layout['canvas']}")
+        text_left, text_right, text_bottom = layout["text"]
+        checks.check(case, "the text is readable and on the screen",
+                     layout["font"] >= 16 and text_left >= 0 and text_right <= width
+                     and text_bottom <= height,
+                     f"{layout['font']} px, from {text_left} to {text_right}, down to {text_bottom}")
+        box = tuple(layout["canvas"])
+
+        def shot(name):
+            return canvas_shot(page, os.path.join(out, f"phone-{width}-{name}.png"), box)
+
+        def at(point):
+            return left + point[0] * shown_width / WIDTH, top + point[1] * shown_height / HEIGHT
+
+        # A swipe across the ground is no tap: the browser makes no click of it, and nothing
+        # must walk, scroll or zoom.
+        idle1 = shot("idle1")
+        browser.pump(0.4)
+        idle2 = shot("idle2")
+        threshold = max(4 * changed_pixels(idle1, idle2), WIDTH * HEIGHT // 100)
+        start, end = at((300, 450)), at((500, 350))
+        touch(page, "touchStart", *start)
+        for step in range(1, 6):
+            touch(page, "touchMove", start[0] + (end[0] - start[0]) * step / 5,
+                  start[1] + (end[1] - start[1]) * step / 5)
+        touch(page, "touchEnd", *end)
+        browser.pump(1.5)
+        swiped = shot("swiped")
+        view = page.evaluate("[scrollX, scrollY, visualViewport.scale]")
+        moved = changed_pixels(idle2, swiped)
+        checks.check(case, "a swipe on the canvas neither scrolls, zooms nor walks the player",
+                     layout["touchAction"] == "none" and view == [0, 0, 1] and moved <= threshold,
+                     f"touch-action {layout['touchAction']}, scroll and zoom {view}, "
+                     f"changed pixels {moved} (threshold {threshold})")
+
+        touch(page, "touchStart", *at(CLICK))
+        touch(page, "touchEnd", *at(CLICK))
+        browser.pump(3.5)
+        walked_checks(shot("settled"), reference, checks, case, "a tap")
+        browser.send("Target.closeTarget", {"targetId": page.target})
+
+
+def no_webgl2_checks(chromium, case_url, checks):
+    """In a browser without WebGL 2 the program cannot open its window: the page shows the line
+    the program printed, in place of the canvas, and what a person can do."""
+    case = "no-webgl2"
+    browser = cdp.Browser(chromium, switches=["--disable-webgl2"])
+    try:
+        page = browser.new_page()
+        page.navigate(f"{case_url}index.html")
+        shown = ("[document.getElementById('status').textContent, "
+                 "document.getElementById('advice').hidden ? '' : "
+                 "document.getElementById('advice').textContent, "
+                 "document.getElementById('canvas').getBoundingClientRect().width]")
+        try:
+            page.wait_for(f"{shown}[1]", 30, "the page to say what to do")
+        except TimeoutError as error:
+            checks.check(case, "the page says why the program cannot run", False,
+                         f"{error}; the page shows {page.evaluate(shown)!r}")
+            return
+        browser.pump(0.5)
+        status, advice, canvas_width = page.evaluate(shown)
+        console = page.console()
+        printed = [text for kind, text in console if kind == "log"]
+        checks.check(case, "the page shows the program's own line in place of the canvas",
+                     printed != [] and status == "\n".join(printed) and canvas_width == 0,
+                     f"page {status!r}, program {printed!r}, canvas {canvas_width} wide")
+        checks.check(case, "and what to do", "WebGL 2" in advice, repr(advice))
+        others = [(kind, text) for kind, text in console if kind != "log"]
+        checks.check(case, "the exit status is in the console, not on the page",
+                     others == [("warning", "The program has ended with exit status 1.")]
+                     and "exit status" not in status + advice, f"{others!r}")
+    finally:
+        browser.close()
+
+
+def from_file_checks(browser, site, checks):
+    """Opened from the disk, the page cannot load the program's data; it says to serve it, and the
+    runtime's own failures that follow do not replace that."""
+    case = "from-file"
+    page = browser.new_page()
+    page.navigate("file://" + os.path.abspath(os.path.join(site, "good", "index.html")))
+    shown = ("[document.getElementById('status').textContent, "
+             "document.getElementById('advice').textContent]")
+    try:
+        page.wait_for("document.readyState === 'complete'", 30, "the page to load")
+    except TimeoutError as error:
+        checks.check(case, "the page loads from a file", False, str(error))
+        return
+    browser.pump(2)
+    status, advice = page.evaluate(shown)
+    checks.check(case, "opened as a file, the page says to serve it over HTTP",
+                 "HTTP" in status and "http.server" in advice, f"{status!r} {advice!r}")
+    browser.send("Target.closeTarget", {"targetId": page.target})
+
+
 def main():
     chromium, site, reference, *cases = sys.argv[1:]
     out = os.path.join(site, "screenshots")
@@ -237,10 +464,20 @@ def main():
     checks = Checks()
     browser = cdp.Browser(chromium)
     try:
+        good_url, good_reference = f"{base_url}/good/", os.path.join(reference, "good")
         for argument in cases:
             case, _, page_url = argument.partition("=")
-            page_url = page_url or f"{base_url}/{case}/"
-            run_case(browser, page_url, os.path.join(reference, case), case, checks, out)
+            if case == "loading":
+                loading_checks(browser, site, good_url, checks)
+            elif case == "phone":
+                phone_checks(browser, good_url, good_reference, checks, out)
+            elif case == "no-webgl2":
+                no_webgl2_checks(chromium, good_url, checks)
+            elif case == "from-file":
+                from_file_checks(browser, site, checks)
+            else:
+                page_url = page_url or f"{base_url}/{case}/"
+                run_case(browser, page_url, os.path.join(reference, case), case, checks, out)
     finally:
         browser.close()
         server.shutdown()
