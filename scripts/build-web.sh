@@ -16,6 +16,8 @@ scripts/web-setup.sh
 
 # shellcheck source=scripts/web-env.sh
 source scripts/web-env.sh
+# shellcheck source=scripts/lib.sh
+source scripts/lib.sh
 
 deps=${DONT_CRASH_WEB_DEPS:-$root/.cache/web-deps}
 prefix=$deps/wasm
@@ -83,24 +85,21 @@ if [ "$(cat "$stamp" 2>/dev/null)" != "$toolchain" ]; then
     echo "the dependencies took $((SECONDS - step)) s"
 fi
 
-# Warnings are errors under CI, as in ./test.
-werror=OFF
-[ "${CI:-}" = "true" ] && werror=ON
-
-echo "== the content generator, for this machine (build-web-host)"
-step=$SECONDS
-cmake -S . -B build-web-host -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDONT_CRASH_TESTS=OFF \
-    -DDONT_CRASH_WERROR="$werror" >/dev/null
-cmake --build build-web-host -j 2 --target contentgen
-echo "the content generator took $((SECONDS - step)) s"
-step=$SECONDS
-
-echo "== the engine for the browser (build-web)"
-emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_FIND_ROOT_PATH="$prefix" -DDONT_CRASH_WERROR="$werror" \
-    -DDONT_CRASH_CONTENTGEN="$root/build-web-host/tools/contentgen" >/dev/null
-cmake --build build-web -j 2 --target dont-crash web_archive
-echo "the engine took $((SECONDS - step)) s"
-version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' build-web/CMakeCache.txt)
+# The content generator runs while the browser build builds, and the content tool serves the page
+# tests, so both are built for this machine; so is the Linux program, the tests' reference.
+build_host() {
+    cmake -S . -B build-web-host -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DDONT_CRASH_TESTS=OFF -DDONT_CRASH_WERROR="$(ci_werror)" >/dev/null
+    cmake --build build-web-host -j 2 --target contentgen contenttool dont-crash
+}
+build_web() {
+    emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_FIND_ROOT_PATH="$prefix" -DDONT_CRASH_WERROR="$(ci_werror)" \
+        -DDONT_CRASH_HOST_CONTENTGEN="$root/build-web-host/tools/contentgen" >/dev/null
+    cmake --build build-web -j 2 --target dont-crash web_archive
+}
+timed "build-web: the content generator, the content tool and the program, for this machine" \
+    build_host
+timed "build-web: the engine for the browser (build-web)" build_web
 echo "build-web.sh: serve build-web/ over HTTP and open index.html;" \
-    "the same files are in build-web/dont-crash-$version-web.zip"
+    "the same files are in build-web/dont-crash-$(project_version build-web)-web.zip"

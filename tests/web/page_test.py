@@ -61,27 +61,22 @@ class Checks:
         return ok
 
 
-def rgb(path):
-    """The picture's pixels as bytes r g b r g b ..., through ImageMagick."""
-    raw = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], check=True,
-                         capture_output=True).stdout
-    if len(raw) != WIDTH * HEIGHT * 3:
-        raise ValueError(f"{path} is not {WIDTH}x{HEIGHT}")
-    return raw
+# Pictures are compared by the content tool built for this machine, through the comparer every
+# picture check of the project uses (tools/pictures).
+CONTENT_TOOL = os.environ.get("DONT_CRASH_CONTENT_TOOL") or os.path.join(
+    os.path.dirname(os.path.abspath(__file__)), "..", "..", "build-web-host", "tools",
+    "contenttool")
 
 
-def block_means(pixels, size):
-    """Mean colour of each size x size block, as a list of (r, g, b)."""
-    means = []
-    for by in range(0, HEIGHT, size):
-        for bx in range(0, WIDTH, size):
-            total = [0, 0, 0]
-            for y in range(by, by + size):
-                row = (y * WIDTH + bx) * 3
-                for channel in range(3):
-                    total[channel] += sum(pixels[row + channel:row + size * 3:3])
-            means.append(tuple(t / (size * size) for t in total))
-    return means
+def compare_pictures(a, b, *options):
+    """The content tool's figures for two pictures: pixels compared, differing, beyond the
+    tolerance, and the largest difference."""
+    result = subprocess.run([CONTENT_TOOL, "picture", "compare", a, b, *options],
+                            capture_output=True, text=True)
+    figures = dict(field.split("=") for field in result.stdout.split())
+    if result.returncode not in (0, 1) or "beyond" not in figures:
+        raise ValueError(f"cannot compare {a} with {b}: {result.stderr.strip()}")
+    return {name: int(value) for name, value in figures.items()}
 
 
 def canvas_shot(page, path, box):
@@ -100,17 +95,14 @@ def picture_distance(a, b, size=8):
     channel. Blocks forgive what two rasterizers and a moment's difference in the idle animation
     change (edges, filtering, a few pixels of a limb); a scene drawn from elsewhere or not at all
     differs in most blocks."""
-    differing = sum(1 for p, q in zip(block_means(rgb(a), size), block_means(rgb(b), size))
-                    if max(abs(x - y) for x, y in zip(p, q)) > 24)
-    return differing / (WIDTH * HEIGHT / (size * size))
+    figures = compare_pictures(a, b, "--shrink", str(size), "--tolerance", "24")
+    return figures["beyond"] / figures["compared"]
 
 
 def changed_pixels(a, b):
-    """Pixels that differ by more than a little noise (ImageMagick's 2% fuzz, as the Linux
+    """Pixels that differ by more than a little noise (5 levels in a channel, as the Linux
     end-to-end tests count them)."""
-    result = subprocess.run(["compare", "-metric", "AE", "-fuzz", "2%", a, b, "null:"],
-                            capture_output=True, text=True)
-    return int(float(result.stderr.split()[0]))
+    return compare_pictures(a, b, "--tolerance", "5")["beyond"]
 
 
 def expected_console(reference):
