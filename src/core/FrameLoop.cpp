@@ -20,7 +20,8 @@ void Tell(const StartUpWatcher& watcher, StartUpStep step) {
     }
 }
 
-// Steps 2 to 6 of the frame: everything after the clock.
+// The frame after its frame time: events (the input callbacks run here, before anything moves),
+// every actor, the camera, then the scene and screen passes and the swap.
 void AdvanceAndDraw(Engine& engine) {
     glfwPollEvents();
     Level& level = engine.level;
