@@ -257,12 +257,13 @@ def walked_checks(settled, reference, checks, case, how):
     """The picture once a walk is over against the Linux program's after the same click: the same
     view, so the player stands on the same node. Where in the node's arrival window (0.2 units)
     the walk stops depends on the frame times, and the camera follows the player, so the view may
-    be a few pixels off: 20x20 blocks forgive that. On another node it is a whole node (8 units)
-    off, and some 40% of the blocks differ."""
+    be a few pixels off: 20x20 blocks forgive most of that, and a canvas shown smaller than the
+    program draws it (a phone) comes back resampled, which blurs every edge. On another node it is
+    a whole node (8 units) off, and some 40% of the blocks differ: 5% tells the two apart."""
     distance = picture_distance(settled, os.path.join(reference, "walked.png"), 20)
     checks.check(case, f"{how} walks the player where the Linux program's click does",
-                 distance <= 0.01,
-                 f"{100 * distance:.2f}% of 20x20 blocks differ from its picture (limit 1%)")
+                 distance <= 0.05,
+                 f"{100 * distance:.2f}% of 20x20 blocks differ from its picture (limit 5%)")
 
 
 # The texts the status line shows, in order, with the bar beside it, for the loading case.
