@@ -18,7 +18,7 @@
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../support/program.sh
 source "$(dirname "$0")/../support/program.sh"
-program_need_display "$0" "$@"
+program_cases "$0" "$@"
 
 program=$(realpath "$1")
 content=$(dirname "$program")/Content
@@ -28,11 +28,6 @@ mapfile -t run_program < <(program_runner "$program")
     exit 1
 }
 
-work=$(mktemp -d)
-case_dir=""
-trap '[ -z "$case_dir" ] || program_stop "$case_dir"; rm -rf "$work"' EXIT
-failures=0
-cases=0
 
 # The Content directory of a case, and the separator after it, as the program spells them: under
 # Wine the Unix path is on drive Z:, and every "/" of it becomes "\".
@@ -45,62 +40,45 @@ content_path() {
     fi
 }
 
-# run_case <name>: one case of the table.
+# run_case <name>: one case of the table. Run by check, so it says itself where it fails.
 run_case() {
     local name=$1 level
-    level=$(content_tool bad-content level-shows "$name")
-    cases=$((cases + 1))
-    echo "== [$name]"
-    case_dir=$work/$name
-    mkdir -p "$case_dir"
-    cp "$program" "$case_dir/"
-    cp -R "$content" "$case_dir/Content"
-    content_tool bad-content break "$name" "$case_dir/Content"
+    level=$(content_tool bad-content level-shows "$name") || return 1
+    run=$work/$name
+    mkdir -p "$run" && cp "$program" "$run/" && cp -R "$content" "$run/Content" || return 1
+    content_tool bad-content break "$name" "$run/Content" || return 1
 
     # A slow sanitized build gets a minute for its window, 30 s to draw and 20 s to end after
     # Escape.
-    if ! program_start "$case_dir" "${run_program[@]}" "$case_dir/$(basename "$program")" ||
-        ! program_window "$case_dir" 60 >/dev/null; then
-        failures=$((failures + 1))
-        return
+    if ! program_start "$run" "${run_program[@]}" "$run/$(basename "$program")" ||
+        ! program_window "$run" 60 >/dev/null; then
+        return 1
     fi
     # Where the level should show, a picture with something drawn in it; otherwise a second of
     # frames drawn with whatever failed to load.
     if [ "$level" = yes ]; then
-        if ! program_screenshot_drawn "$case_dir" "$case_dir/shot.png"; then
-            failures=$((failures + 1))
-            return
-        fi
+        program_screenshot_drawn "$run" "$run/shot.png" || return 1
     else
         sleep 1
     fi
-    if ! program_quit "$case_dir" 20; then
-        failures=$((failures + 1))
-        return
-    fi
+    program_quit "$run" 20 || return 1
 
     local why=""
-    if ! cmp -s <(program_stdout_text "$case_dir") \
-        <(content_tool bad-content output "$name" "$(content_path "$case_dir")"); then
+    if ! cmp -s <(program_stdout_text "$run") \
+        <(content_tool bad-content output "$name" "$(content_path "$run")"); then
         why="standard output is not exactly: $(content_tool bad-content output "$name" \
-            "$(content_path "$case_dir")" | od -c | head -n 20)"
-    elif [ "$level" = yes ] && [ "$(picture_clear_percent "$case_dir/shot.png")" -ge 50 ]; then
+            "$(content_path "$run")" | od -c | head -n 20)"
+    elif [ "$level" = yes ] && [ "$(picture_clear_percent "$run/shot.png")" -ge 50 ]; then
         why="the window shows mostly the clear colour"
     fi
-    if [ -n "$why" ]; then
-        program_report "$case_dir" "[$name] $why" || true
-        failures=$((failures + 1))
-    else
-        echo "ok [$name]"
-    fi
+    [ -z "$why" ] || program_report "$run" "[$name] $why"
 }
 
 layer=program
 [ ${#run_program[@]} -eq 0 ] || layer=windows
 mapfile -t names < <(content_tool bad-content list "$layer")
+[ ${#names[@]} -gt 0 ] || { echo "FAIL: the table has no $layer cases" >&2; exit 1; }
 for name in "${names[@]}"; do
-    run_case "$name"
+    check "$name" run_case "$name"
 done
-
-echo "$failures of $cases cases failed"
-[ "$failures" -eq 0 ] && [ "$cases" -gt 0 ]
+checks_verdict bad_content

@@ -8,11 +8,7 @@
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../support/program.sh
 source "$(dirname "$0")/../support/program.sh"
-program_need_display "$0" "$@"
-
-run=$(mktemp -d)
-trap 'program_stop "$run"; rm -rf "$run"' EXIT
-program_start "$run" "$@"
+program_script "$0" "$@"
 shot=$run/shot.png
 
 # Mean colour of a rectangle (x,y,w,h) of the screenshot as "r g b", 0 to 255.

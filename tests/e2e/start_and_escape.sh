@@ -6,11 +6,7 @@
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../support/program.sh
 source "$(dirname "$0")/../support/program.sh"
-program_need_display "$0" "$@"
-
-run=$(mktemp -d)
-trap 'program_stop "$run"; rm -rf "$run"' EXIT
-program_start "$run" "$@"
+program_script "$0" "$@"
 window=$(program_window "$run")
 
 [ "$(xdotool search --name '^dont crash$' | wc -l)" -eq 1 ] ||

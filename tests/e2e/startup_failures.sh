@@ -7,14 +7,8 @@
 set -euo pipefail
 # shellcheck source=SCRIPTDIR/../support/program.sh
 source "$(dirname "$0")/../support/program.sh"
-program_need_display "$0" "$@"
+program_cases "$0" "$@"
 program=$(realpath "$1")
-
-work=$(mktemp -d)
-run=""
-trap '[ -z "$run" ] || program_stop "$run"; rm -rf "$work"' EXIT
-failures=0
-cases=0
 
 # run_case <name> <our last line> <command...>: runs the command and checks that it ends by itself
 # within 60 s with a failure, having printed the window library's report, then our line, and
@@ -22,13 +16,9 @@ cases=0
 run_case() {
     local name=$1 ours=$2
     shift 2
-    cases=$((cases + 1))
     run=$work/$name
     mkdir -p "$run"
-    program_start "$run" "$@" || {
-        failures=$((failures + 1))
-        return
-    }
+    program_start "$run" "$@" || return 1
     local status why=""
     status=$(program_wait_end "$run" 60) || why="still running after 60 s"
     local lines
@@ -50,17 +40,15 @@ run_case() {
         why="a window was left behind"
     fi
     if [ -n "$why" ]; then
-        program_report "$run" "[$name] $why" || true
-        failures=$((failures + 1))
+        program_report "$run" "[$name] $why"
     else
-        echo "ok [$name]: exit code $status; ${lines[0]} / ${lines[1]} / ${lines[2]}"
+        echo "exit code $status; ${lines[0]} / ${lines[1]} / ${lines[2]}"
     fi
 }
 
-run_case no-display "Could not initialise GLFW; is there a display?" \
+check no-display run_case no-display "Could not initialise GLFW; is there a display?" \
     env -u DISPLAY -u WAYLAND_DISPLAY "$program"
-run_case no-gl-3.3-core "Could not create the 800x600 window with an OpenGL 3.3 core context." \
+check no-gl-3.3-core run_case no-gl-3.3-core \
+    "Could not create the 800x600 window with an OpenGL 3.3 core context." \
     env MESA_GL_VERSION_OVERRIDE=3.2 "$program"
-
-echo "$failures of $cases cases failed"
-[ "$failures" -eq 0 ]
+checks_verdict startup_failures

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the program in the current (virtual) display for scripts: starts it with its output
 # captured, finds its window, takes screenshots, presses Escape and reaps it. Sourced by the
-# end-to-end tests and by scripts/; it defines functions only and sets no variables.
+# end-to-end tests and by scripts/; it defines functions only, and sets no variables but the two
+# openings of an end-to-end script (program_script, program_cases) set for it.
 #
 # A run is a directory that the caller makes (mktemp -d) and removes; every function takes it
 # first. While and after the program runs it holds:
@@ -30,6 +31,30 @@
 program_need_display() {
     [ -n "${DISPLAY:-}" ] && return 0
     exec "$(dirname "${BASH_SOURCE[0]}")/with-xvfb.sh" "$@"
+}
+
+# program_script <script> <command...>: how an end-to-end script that runs the program once
+# begins: in a virtual display (program_need_display), with $run, a run directory that is removed
+# on exit with the program stopped if it still runs, and the command started in it.
+program_script() {
+    program_need_display "$@"
+    run=$(mktemp -d)
+    trap 'program_stop "$run"; rm -rf "$run"' EXIT
+    shift
+    program_start "$run" "$@"
+}
+
+# program_cases <script> [args...]: how an end-to-end script that runs the program once per case
+# begins: in a virtual display, with $work, a folder for the cases that is removed on exit, and
+# $run, the case running now (the script sets it per case), stopped on exit if it still runs. The
+# cases' verdicts are kept with check and told with checks_verdict (scripts/lib.sh).
+program_cases() {
+    program_need_display "$@"
+    # shellcheck source=SCRIPTDIR/../../scripts/lib.sh
+    source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
+    work=$(mktemp -d)
+    run=""
+    trap '[ -z "$run" ] || program_stop "$run"; rm -rf "$work"' EXIT
 }
 
 # program_runner <program file>: what runs that file, printed one word a line, before the file's
