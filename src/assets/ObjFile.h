@@ -52,17 +52,12 @@ struct ObjFile {
     // line without LF is read. Faces may name positions and texture coordinates defined later in
     // the file: indices are resolved after the last line. A "v" or "vt" line whose numbers cannot
     // be read still takes its number, so the lines after it keep theirs; a face that names it is
-    // skipped (IndexUnreadable). Never throws: memory that cannot be had is OutOfMemory.
+    // skipped (IndexUnreadable). Numbers are read by ObjFloat, as stream extraction reads them.
+    // Never throws: memory that cannot be had is OutOfMemory.
     static ObjFile Decode(std::string_view bytes);
 
     // The line the loader prints for an error; its argument is the file's path.
     static ConsoleLine Line(ObjError error);
-
-    // Reads one float the way formatted stream extraction (`std::istream >> float` in the classic
-    // locale) does, bit for bit: leading white space skipped, an optional sign, digits with an
-    // optional fraction and exponent. No "inf", "nan" or hex; a value too large for a float fails,
-    // one too small becomes a zero of its sign. On success advances `cursor` past the number.
-    static bool ExtractFloat(const char*& cursor, const char* end, float& value);
 
     static const char* Describe(ObjSkip reason);
 
