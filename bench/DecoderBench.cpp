@@ -293,9 +293,10 @@ void RegisterObj() {
 // we store (Y, X, Z), flips t to 1 - t, and reverses each triangle's corners; the comparison undoes
 // exactly that.
 void CheckMd2(const Input& input, const Md2File& ours, const aiScene* scene) {
-    const char* nameField = input.bytes.data() + Md2Format::ReadHeader(input.bytes)->frameOffset +
-                            offsetof(Md2Format::FrameHeader, name);
-    const std::string firstName(nameField, strnlen(nameField, Md2Format::FrameNameSize));
+    const Md2Format::FrameHeader first =
+        Md2Format::ReadFrameHeader(reinterpret_cast<const std::uint8_t*>(input.bytes.data()) +
+                                   Md2Format::ReadHeader(input.bytes)->frameOffset);
+    const std::string firstName(first.name, strnlen(first.name, Md2Format::FrameNameSize));
     const auto animation = ours.animations.find(std::string(Md2File::AnimationName(firstName)));
     if (animation == ours.animations.end() || scene == nullptr || scene->mNumMeshes != 1) {
         Fail("MD2 %s: frame 0 missing on one side (Assimp: %s)\n", input.name.c_str(),
