@@ -2,7 +2,6 @@
 
 #include "assets/Md2Format.h"
 
-#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -90,20 +89,6 @@ Md2Error CheckBody(const Header& h, const unsigned char* data, std::uint64_t siz
 }
 
 } // namespace
-
-ConsoleLine Md2File::Line(Md2Error error) {
-    switch (error) {
-#define DONT_CRASH_MD2_ERROR_LINE(name, line)                                                      \
-    case Md2Error::name:                                                                           \
-        return ConsoleLine::line;
-        DONT_CRASH_MD2_ERRORS(DONT_CRASH_MD2_ERROR_LINE)
-#undef DONT_CRASH_MD2_ERROR_LINE
-    case Md2Error::None:
-        break;
-    }
-    assert(!"None is not an error and has no line");
-    return ConsoleLine::Md2NotValid;
-}
 
 std::string_view Md2File::AnimationName(std::string_view frameName) {
     const std::size_t last = frameName.find_last_not_of("0123456789");
@@ -218,7 +203,7 @@ Md2File DecodeFile(std::string_view bytes) {
 
 } // namespace
 
-Md2File Md2File::Decode(std::string_view bytes) {
+Md2File Md2File::Decode(std::string_view bytes, const DecodeLimits&) {
     try {
         return DecodeFile(bytes);
     } catch (const std::bad_alloc&) {

@@ -3,7 +3,6 @@
 #include "assets/ObjFloat.h"
 
 #include <algorithm>
-#include <cassert>
 #include <cstring>
 #include <iterator>
 #include <limits>
@@ -295,7 +294,7 @@ ObjFile DecodeFile(std::string_view bytes) {
 
 } // namespace
 
-ObjFile ObjFile::Decode(std::string_view bytes) {
+ObjFile ObjFile::Decode(std::string_view bytes, const DecodeLimits&) {
     try {
         return DecodeFile(bytes);
     } catch (const std::bad_alloc&) {
@@ -303,18 +302,4 @@ ObjFile ObjFile::Decode(std::string_view bytes) {
         file.error = ObjError::OutOfMemory;
         return file;
     }
-}
-
-ConsoleLine ObjFile::Line(ObjError error) {
-    switch (error) {
-#define DONT_CRASH_OBJ_ERROR_LINE(name, line)                                                      \
-    case ObjError::name:                                                                           \
-        return ConsoleLine::line;
-        DONT_CRASH_OBJ_ERRORS(DONT_CRASH_OBJ_ERROR_LINE)
-#undef DONT_CRASH_OBJ_ERROR_LINE
-    case ObjError::None:
-        break;
-    }
-    assert(!"None is not an error and has no line");
-    return ConsoleLine::ObjOutOfMemory;
 }

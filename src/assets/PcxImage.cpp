@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <bit>
-#include <cassert>
 #include <cstring>
 #include <optional>
 
@@ -299,10 +298,11 @@ std::size_t PaletteAt(const std::uint8_t* bytes, std::size_t size, std::size_t m
 
 } // namespace
 
-PcxImage PcxImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint32_t maxSide) {
+PcxImage PcxImage::Decode(std::string_view file, const DecodeLimits& limits) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+    const std::size_t size = file.size();
     PcxImage image;
-    const std::optional<PcxFormat::Header> header =
-        PcxFormat::ReadHeader({reinterpret_cast<const char*>(bytes), size});
+    const std::optional<PcxFormat::Header> header = PcxFormat::ReadHeader(file);
     if (!header) {
         image.error = PcxError::HeaderTruncated;
         return image;
@@ -327,7 +327,7 @@ PcxImage PcxImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint
         return image;
     }
     const ScanLines lines{xmax - xmin + 1, ymax - ymin + 1, bytesPerLine};
-    if (lines.width > maxSide || lines.height > maxSide) {
+    if (lines.width > limits.maxSide || lines.height > limits.maxSide) {
         image.error = PcxError::TooLarge;
         return image;
     }
@@ -391,18 +391,4 @@ PcxImage PcxImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint
         DecodeScanLines(bytes, size, lines, coloursFrom(palette), image.pixels.get());
     }
     return image;
-}
-
-ConsoleLine PcxImage::Line(PcxError error) {
-    switch (error) {
-#define DONT_CRASH_PCX_ERROR_LINE(name, line)                                                      \
-    case PcxError::name:                                                                           \
-        return ConsoleLine::line;
-        DONT_CRASH_PCX_ERRORS(DONT_CRASH_PCX_ERROR_LINE)
-#undef DONT_CRASH_PCX_ERROR_LINE
-    case PcxError::None:
-        break;
-    }
-    assert(!"None is not an error and has no line");
-    return ConsoleLine::PcxHeaderTruncated;
 }

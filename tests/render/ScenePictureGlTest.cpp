@@ -7,8 +7,8 @@
 // DONT_CRASH_UPDATE_REFERENCE=1 writes the reference anew. On a failure the picture drawn is saved
 // beside the reference as scene.actual.png, to look at.
 
-#include "fixtures/PngFixtures.h"
 #include "assets/PngImage.h"
+#include "fixtures/PngFixtures.h"
 #include "render/Renderer.h"
 #include "support/GlContext.h"
 
@@ -89,8 +89,7 @@ void WritePng(const fs::path& path, const std::vector<std::uint8_t>& topFirst) {
 std::vector<std::uint8_t> ReadReference() {
     std::ifstream in(Reference, std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    const PngImage image =
-        PngImage::Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    const PngImage image = PngImage::Decode(bytes);
     if (image.error != PngError::None || image.channels != 3 || image.width != Width ||
         image.height != Height) {
         return {};
