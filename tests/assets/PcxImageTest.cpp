@@ -514,11 +514,11 @@ std::optional<std::vector<std::uint8_t>> NaiveDecode(const std::string& file) {
                 return std::nullopt;
             }
             const std::uint8_t code = byte(position++);
-            if (code >= 0xC0) {
+            if (PcxFormat::IsRun(code)) {
                 if (position >= file.size()) {
                     return std::nullopt;
                 }
-                count = code & 0x3F;
+                count = code & PcxFormat::RunCountMask;
                 value = byte(position++);
             } else {
                 count = 1;
@@ -601,12 +601,12 @@ TEST(PcxImage, MatchesANaiveDecoderOnRandomFiles) {
         const bool cutShort = below(10) == 0;
         while (produced < needed) {
             if (below(3) == 0) {
-                const std::uint32_t run = below(64); // 0 now and then: a run of nothing
-                file += static_cast<char>(0xC0 | run);
-                file += static_cast<char>(below(256));
+                // 0 now and then: a run of nothing.
+                const std::uint32_t run = below(PcxFormat::LongestRun + 1);
+                PcxFormat::AppendRun(file, run, static_cast<std::uint8_t>(below(256)));
                 produced += run;
             } else {
-                file += static_cast<char>(below(0xC0));
+                file += static_cast<char>(below(PcxFormat::RunMark)); // a literal
                 produced += 1;
             }
             if (cutShort && produced * 2 > needed) {

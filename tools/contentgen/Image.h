@@ -38,8 +38,9 @@ struct IndexedImage {
 // pictures give equal bytes. Returns an empty vector if libpng reports an error.
 std::vector<std::uint8_t> EncodePng(const RgbImage& image);
 
-// PCX version 5: one plane of 8-bit indices, run-length encoded line by line (runs never cross a
-// scan line), BytesPerLine rounded up to even, then the 0x0C marker and the 768-byte palette.
+// PCX version 5: one plane of 8-bit indices, each scan line run-length encoded on its own
+// (PcxFormat::EncodeLine), BytesPerLine rounded up to even, then the 0x0C marker and the 768-byte
+// palette.
 std::vector<std::uint8_t> EncodePcx(const IndexedImage& image);
 
 } // namespace contentgen
