@@ -293,9 +293,10 @@ void RegisterObj() {
 // we store (Y, X, Z), flips t to 1 - t, and reverses each triangle's corners; the comparison undoes
 // exactly that.
 void CheckMd2(const Input& input, const Md2File& ours, const aiScene* scene) {
-    const char* nameField = input.bytes.data() + Md2Format::ReadHeader(input.bytes)->frameOffset +
-                            offsetof(Md2Format::FrameHeader, name);
-    const std::string firstName(nameField, strnlen(nameField, Md2Format::FrameNameSize));
+    const Md2Format::FrameHeader first =
+        Md2Format::ReadFrameHeader(reinterpret_cast<const std::uint8_t*>(input.bytes.data()) +
+                                   Md2Format::ReadHeader(input.bytes)->frameOffset);
+    const std::string firstName(first.name, strnlen(first.name, Md2Format::FrameNameSize));
     const auto animation = ours.animations.find(std::string(Md2File::AnimationName(firstName)));
     if (animation == ours.animations.end() || scene == nullptr || scene->mNumMeshes != 1) {
         Fail("MD2 %s: frame 0 missing on one side (Assimp: %s)\n", input.name.c_str(),
@@ -332,7 +333,7 @@ void RegisterMd2() {
         const Md2File ours = Md2File::Decode(input.bytes);
         if (ours.error != Md2Error::None) {
             Fail("MD2 %s: %s\n", input.name.c_str(),
-                 std::string(ConsoleName(Md2File::Line(ours.error))).c_str());
+                 std::string(ConsoleName(LineOf(ours.error))).c_str());
         }
         const aiScene* scene =
             importer.ReadFileFromMemory(input.bytes.data(), input.bytes.size(), 0, "md2");
@@ -426,7 +427,7 @@ void RegisterPng() {
     for (std::size_t n = 0; n < inputs.size(); ++n) {
         const Input* in = &inputs[n];
         const int c = channels[n];
-        const PngImage ours = PngImage::Decode(Bytes(*in), in->bytes.size());
+        const PngImage ours = PngImage::Decode(in->bytes);
         if (ours.error != PngError::None || ours.channels != static_cast<std::uint32_t>(c)) {
             Fail("PNG %s: ours failed\n", in->name.c_str());
         }
@@ -452,7 +453,7 @@ void RegisterPng() {
         for (const bool cold : {false, true}) {
             const std::string prefix = "PNG/" + in->name + (cold ? "-cold" : "");
             Register(prefix + "/ours", size, 1, cold, [in] {
-                PngImage image = PngImage::Decode(Bytes(*in), in->bytes.size());
+                PngImage image = PngImage::Decode(in->bytes);
                 benchmark::DoNotOptimize(image.pixels.get());
             });
             Register(prefix + "/libpng-simplified", size, 1, cold,
@@ -481,7 +482,7 @@ SDL_Surface* SdlLoad(const Input& input) {
 void RegisterPcx() {
     static const std::vector<Input> inputs = PcxInputs();
     for (const Input& input : inputs) {
-        const PcxImage ours = PcxImage::Decode(Bytes(input), input.bytes.size());
+        const PcxImage ours = PcxImage::Decode(input.bytes);
         SDL_Surface* surface = SdlLoad(input);
         if (ours.error != PcxError::None || surface == nullptr) {
             Fail("PCX %s: a decoder failed\n", input.name.c_str());
@@ -515,7 +516,7 @@ void RegisterPcx() {
             }
             const std::string prefix = "PCX/" + input.name + (cold ? "-cold" : "");
             Register(prefix + "/ours", size, 1, cold, [in] {
-                PcxImage image = PcxImage::Decode(Bytes(*in), in->bytes.size());
+                PcxImage image = PcxImage::Decode(in->bytes);
                 benchmark::DoNotOptimize(image.pixels.get());
             });
             Register(prefix + "/SDL_image", size, 1, cold, [in] {

@@ -379,15 +379,14 @@ std::vector<std::string> FloorManifest() {
         }
         const Texture& texture = *model.texture;
         const std::string pixelBytes = bench::ReadFile(engine.content.FullPath(texture.path));
-        const auto* pixelData = reinterpret_cast<const std::uint8_t*>(pixelBytes.data());
         std::uint64_t pixelsAt = 0;
         int channels = 3;
         if (texture.path.ends_with(".png")) {
-            const PngImage image = PngImage::Decode(pixelData, pixelBytes.size());
+            const PngImage image = PngImage::Decode(pixelBytes);
             channels = static_cast<int>(image.channels);
             pixelsAt = put(image.pixels.get(), image.rowBytes * image.height);
         } else {
-            const PcxImage image = PcxImage::Decode(pixelData, pixelBytes.size());
+            const PcxImage image = PcxImage::Decode(pixelBytes);
             pixelsAt = put(image.pixels.get(), std::size_t{image.width} * image.height * 3);
         }
         char head[256];

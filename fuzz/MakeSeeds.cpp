@@ -230,22 +230,11 @@ Seeds PngSeeds() {
 
 // --- PCX ---------------------------------------------------------------------------------------
 
-// Scan lines run-length encoded line by line, as paint programs write them: runs never cross a
-// line, and a literal with both top bits set goes out as a run of one.
+// Scan lines run-length encoded line by line, as paint programs write them.
 std::string RunLengthEncoded(const std::vector<std::vector<std::uint8_t>>& lines) {
     std::string out;
     for (const std::vector<std::uint8_t>& line : lines) {
-        for (std::size_t i = 0; i < line.size();) {
-            std::size_t run = 1;
-            while (i + run < line.size() && line[i + run] == line[i] && run < 63) {
-                ++run;
-            }
-            if (run > 1 || line[i] >= 0xC0) {
-                out += static_cast<char>(0xC0 | run);
-            }
-            out += static_cast<char>(line[i]);
-            i += run;
-        }
+        PcxFormat::EncodeLine(line, out);
     }
     return out;
 }

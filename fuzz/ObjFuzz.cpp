@@ -3,6 +3,7 @@
 // or when the float reader disagrees with formatted stream extraction on the input's first line.
 
 #include "assets/ObjFile.h"
+#include "assets/ObjFloat.h"
 
 #include <algorithm>
 #include <bit>
@@ -24,7 +25,7 @@ void CompareWithStream(std::string_view text) {
 
     const char* cursor = owned.data();
     float actual = 0.0f;
-    const bool read = ObjFile::ExtractFloat(cursor, owned.data() + owned.size(), actual);
+    const bool read = ObjFloat::Extract(cursor, owned.data() + owned.size(), actual);
     if (read != streamRead) {
         __builtin_trap();
     }

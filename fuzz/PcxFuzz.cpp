@@ -10,7 +10,7 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const PcxImage image = PcxImage::Decode(data, size);
+    const PcxImage image = PcxImage::Decode({reinterpret_cast<const char*>(data), size});
     const bool keepsImage =
         image.error == PcxError::None || image.error == PcxError::PaletteTruncated;
     if (keepsImage != static_cast<bool>(image.pixels)) {
@@ -34,8 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A decoded byte is at most 8 pixels (1 bit in one plane), and two bytes of data decode to at
     // most 63.
     const std::uint64_t pixelCount = std::uint64_t{image.width} * image.height;
-    if (image.width == 0 || image.height == 0 || image.width > PcxImage::DefaultMaxSide ||
-        image.height > PcxImage::DefaultMaxSide || pixelCount > 8 * 63 * std::uint64_t{size}) {
+    if (image.width == 0 || image.height == 0 || image.width > DecodeLimits::DefaultMaxSide ||
+        image.height > DecodeLimits::DefaultMaxSide || pixelCount > 8 * 63 * std::uint64_t{size}) {
         __builtin_trap();
     }
     unsigned sum = 0;

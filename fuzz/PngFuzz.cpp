@@ -13,7 +13,7 @@
 namespace {
 // A PNG's pixel memory follows its header, not its size: a small limit keeps every input quick and
 // well inside the fuzzer's memory budget, and the limit check still fires.
-constexpr std::uint32_t MaxSide = 1024;
+constexpr DecodeLimits Limits{.maxSide = 1024};
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -21,15 +21,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // tests cover that check itself.
     std::string file(reinterpret_cast<const char*>(data), size);
     FixChunkCrcs(file);
-    const PngImage image =
-        PngImage::Decode(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(), MaxSide);
+    const PngImage image = PngImage::Decode(file, Limits);
     if ((image.error == PngError::None) != static_cast<bool>(image.pixels)) {
         __builtin_trap();
     }
     if (!image.pixels) {
         return 0;
     }
-    if (image.width == 0 || image.height == 0 || image.width > MaxSide || image.height > MaxSide) {
+    if (image.width == 0 || image.height == 0 || image.width > Limits.maxSide ||
+        image.height > Limits.maxSide) {
         __builtin_trap();
     }
     if (image.channels != 0 && image.rowBytes != std::size_t{image.width} * image.channels) {

@@ -40,3 +40,7 @@ inline void WriteLe32(std::uint8_t* at, std::uint32_t value) {
 inline void WriteLeI32(std::uint8_t* at, std::int32_t value) {
     WriteLe32(at, std::bit_cast<std::uint32_t>(value));
 }
+
+inline void WriteLeF32(std::uint8_t* at, float value) {
+    WriteLe32(at, std::bit_cast<std::uint32_t>(value));
+}

@@ -1,9 +1,7 @@
 #include "assets/Md2File.h"
 
-#include "assets/LittleEndian.h"
 #include "assets/Md2Format.h"
 
-#include <cassert>
 #include <cstddef>
 #include <cstring>
 #include <new>
@@ -12,8 +10,8 @@
 namespace {
 
 // Text up to the first NUL, or the whole field when it has none.
-std::string_view FixedString(const unsigned char* p, std::size_t size) {
-    const auto* text = reinterpret_cast<const char*>(p);
+std::string_view FixedString(const void* field, std::size_t size) {
+    const auto* text = static_cast<const char*>(field);
     const void* nul = std::memchr(text, 0, size);
     return {text,
             nul != nullptr ? static_cast<std::size_t>(static_cast<const char*>(nul) - text) : size};
@@ -37,14 +35,6 @@ using Header = Md2Format::Header;
 
 // Each corner of each triangle gives 5 floats: x y z u v.
 constexpr std::uint64_t FloatsPerTriangle = 15;
-
-// Where the fields read on their own lie, from the declarations in Md2Format.
-constexpr std::size_t VersionAt = offsetof(Header, version);
-constexpr std::size_t TexCoordTAt = offsetof(Md2Format::TexCoord, t);
-constexpr std::size_t TriangleTexCoordsAt = offsetof(Md2Format::Triangle, texCoord);
-constexpr std::size_t FrameScaleAt = offsetof(Md2Format::FrameHeader, scale);
-constexpr std::size_t FrameTranslateAt = offsetof(Md2Format::FrameHeader, translate);
-constexpr std::size_t FrameNameAt = offsetof(Md2Format::FrameHeader, name);
 
 Md2Error CheckBody(const Header& h, const unsigned char* data, std::uint64_t size) {
     if (h.skinCount < 0 || h.vertexCount < 0 || h.texCoordCount < 0 || h.triangleCount < 0 ||
@@ -75,11 +65,12 @@ Md2Error CheckBody(const Header& h, const unsigned char* data, std::uint64_t siz
 
     const unsigned char* triangle = data + h.triangleOffset;
     for (std::int32_t t = 0; t < h.triangleCount; ++t, triangle += Md2Format::TriangleSize) {
+        const Md2Format::Triangle corners = Md2Format::ReadTriangle(triangle);
         for (int corner = 0; corner < 3; ++corner) {
-            if (ReadLe16(triangle + 2 * corner) >= h.vertexCount) {
+            if (corners.vertex[corner] >= h.vertexCount) {
                 return Md2Error::VertexIndexOutOfRange;
             }
-            if (ReadLe16(triangle + TriangleTexCoordsAt + 2 * corner) >= h.texCoordCount) {
+            if (corners.texCoord[corner] >= h.texCoordCount) {
                 return Md2Error::TexCoordIndexOutOfRange;
             }
         }
@@ -98,20 +89,6 @@ Md2Error CheckBody(const Header& h, const unsigned char* data, std::uint64_t siz
 }
 
 } // namespace
-
-ConsoleLine Md2File::Line(Md2Error error) {
-    switch (error) {
-#define DONT_CRASH_MD2_ERROR_LINE(name, line)                                                      \
-    case Md2Error::name:                                                                           \
-        return ConsoleLine::line;
-        DONT_CRASH_MD2_ERRORS(DONT_CRASH_MD2_ERROR_LINE)
-#undef DONT_CRASH_MD2_ERROR_LINE
-    case Md2Error::None:
-        break;
-    }
-    assert(!"None is not an error and has no line");
-    return ConsoleLine::Md2NotValid;
-}
 
 std::string_view Md2File::AnimationName(std::string_view frameName) {
     const std::size_t last = frameName.find_last_not_of("0123456789");
@@ -132,11 +109,12 @@ Md2File DecodeFile(std::string_view bytes) {
         file.error = Md2Error::NotValid;
         return file;
     }
-    if (size < VersionAt + sizeof(std::int32_t)) {
+    const std::optional<std::int32_t> version = Md2Format::ReadVersion(bytes);
+    if (!version) {
         file.error = Md2Error::HeaderCutShort;
         return file;
     }
-    if (ReadLeI32(data + VersionAt) != Md2Format::Version) {
+    if (*version != Md2Format::Version) {
         file.error = Md2Error::VersionNotSupported;
         return file;
     }
@@ -168,13 +146,12 @@ Md2File DecodeFile(std::string_view bytes) {
     std::vector<float> cornerTexCoords(triangleCount * 6);
     const unsigned char* triangle = data + h.triangleOffset;
     for (std::size_t t = 0; t < triangleCount; ++t, triangle += Md2Format::TriangleSize) {
+        const Md2Format::Triangle corners = Md2Format::ReadTriangle(triangle);
         for (int corner = 0; corner < 3; ++corner) {
-            const unsigned char* st =
-                data + h.texCoordOffset +
-                Md2Format::TexCoordSize * ReadLe16(triangle + TriangleTexCoordsAt + 2 * corner);
-            cornerTexCoords[t * 6 + corner * 2] = static_cast<float>(ReadLeI16(st)) / width;
-            cornerTexCoords[t * 6 + corner * 2 + 1] =
-                static_cast<float>(ReadLeI16(st + TexCoordTAt)) / height;
+            const Md2Format::TexCoord st = Md2Format::ReadTexCoord(
+                data + h.texCoordOffset + Md2Format::TexCoordSize * corners.texCoord[corner]);
+            cornerTexCoords[t * 6 + corner * 2] = static_cast<float>(st.s) / width;
+            cornerTexCoords[t * 6 + corner * 2 + 1] = static_cast<float>(st.t) / height;
         }
     }
 
@@ -184,23 +161,20 @@ Md2File DecodeFile(std::string_view bytes) {
     const unsigned char* frame = data + h.frameOffset;
     const std::size_t frameSize = Md2Format::FrameHeaderSize + Md2Format::VertexSize * vertexCount;
     for (std::int32_t f = 0; f < h.frameCount; ++f, frame += frameSize) {
-        float scale[3];
-        float translate[3];
-        for (int axis = 0; axis < 3; ++axis) {
-            scale[axis] = ReadLeF32(frame + FrameScaleAt + 4 * axis);
-            translate[axis] = ReadLeF32(frame + FrameTranslateAt + 4 * axis);
-        }
-        const std::string_view name = FixedString(frame + FrameNameAt, Md2Format::FrameNameSize);
+        const Md2Format::FrameHeader frameHeader = Md2Format::ReadFrameHeader(frame);
+        const std::string_view name = FixedString(frameHeader.name, Md2Format::FrameNameSize);
 
         // Decode each vertex once, already in stored order Y, X, Z: the file's first two axes are
         // swapped here and its z axis is turned up by the model's base rotation about x.
         const unsigned char* packed = frame + Md2Format::FrameHeaderSize;
         for (std::size_t v = 0; v < vertexCount; ++v, packed += Md2Format::VertexSize) {
+            const Md2Format::Vertex vertex = Md2Format::ReadVertex(packed);
             float decoded[3];
             for (int axis = 0; axis < 3; ++axis) {
                 // Two statements, so that no compiler fuses them into one rounding step.
-                const float scaled = static_cast<float>(packed[axis]) * scale[axis];
-                decoded[axis] = scaled + translate[axis];
+                const float scaled =
+                    static_cast<float>(vertex.position[axis]) * frameHeader.scale[axis];
+                decoded[axis] = scaled + frameHeader.translate[axis];
             }
             framePositions[v * 3] = decoded[1];
             framePositions[v * 3 + 1] = decoded[0];
@@ -212,8 +186,9 @@ Md2File DecodeFile(std::string_view bytes) {
         float* out = animation.emplace_back(triangleCount * FloatsPerTriangle).data();
         triangle = data + h.triangleOffset;
         for (std::size_t t = 0; t < triangleCount; ++t, triangle += Md2Format::TriangleSize) {
+            const Md2Format::Triangle corners = Md2Format::ReadTriangle(triangle);
             for (int corner = 0; corner < 3; ++corner) {
-                const float* position = framePositions.data() + 3 * ReadLe16(triangle + 2 * corner);
+                const float* position = framePositions.data() + 3 * corners.vertex[corner];
                 out[0] = position[0];
                 out[1] = position[1];
                 out[2] = position[2];
@@ -228,7 +203,7 @@ Md2File DecodeFile(std::string_view bytes) {
 
 } // namespace
 
-Md2File Md2File::Decode(std::string_view bytes) {
+Md2File Md2File::Decode(std::string_view bytes, const DecodeLimits&) {
     try {
         return DecodeFile(bytes);
     } catch (const std::bad_alloc&) {

@@ -8,8 +8,9 @@
 // by it is allocated or read, so a hostile header costs no more than the file's own size. The
 // layout itself is Md2Format's.
 
+#include "assets/DecodeError.h"
+#include "assets/DecodeLimits.h"
 #include "assets/VertexFrame.h"
-#include "core/Console.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -34,12 +35,7 @@
     X(TooLarge, Md2TooLarge)                                                                       \
     X(OutOfMemory, Md2OutOfMemory) /* the frames passed every check, but memory ran out */
 
-enum class Md2Error : std::uint8_t {
-    None,
-#define DONT_CRASH_MD2_ERROR_NAME(name, line) name,
-    DONT_CRASH_MD2_ERRORS(DONT_CRASH_MD2_ERROR_NAME)
-#undef DONT_CRASH_MD2_ERROR_NAME
-};
+DONT_CRASH_DECODE_ERRORS(Md2Error, DONT_CRASH_MD2_ERRORS)
 
 struct Md2File {
     using Frame = VertexFrame;
@@ -48,11 +44,10 @@ struct Md2File {
     // for far more memory than it holds; beyond this the file is rejected rather than decoded.
     static constexpr std::uint64_t MaxDecodedBytes = std::uint64_t{256} << 20;
 
-    // Never throws: memory that cannot be had is OutOfMemory, like any other rejection.
-    static Md2File Decode(std::string_view bytes);
+    // Never throws: memory that cannot be had is OutOfMemory, like any other rejection. No limit
+    // applies to a model but MaxDecodedBytes, which its error line names.
+    static Md2File Decode(std::string_view bytes, const DecodeLimits& limits = {});
 
-    // The line the loader prints for an error; its argument is the file's path.
-    static ConsoleLine Line(Md2Error error);
     // A frame name with every trailing decimal digit removed: "stand01" belongs to "stand".
     static std::string_view AnimationName(std::string_view frameName);
 

@@ -2,6 +2,7 @@
 
 #include "assets/LittleEndian.h"
 
+#include <algorithm>
 #include <cstring>
 #include <type_traits>
 
@@ -29,6 +30,14 @@ std::optional<Md2Format::Header> Md2Format::ReadHeader(std::string_view file) {
         std::memcpy(fields + at, &value, sizeof value);
     }
     return header;
+}
+
+std::optional<std::int32_t> Md2Format::ReadVersion(std::string_view file) {
+    constexpr std::size_t VersionAt = offsetof(Header, version);
+    if (file.size() < VersionAt + sizeof(std::int32_t)) {
+        return std::nullopt;
+    }
+    return ReadLeI32(reinterpret_cast<const std::uint8_t*>(file.data()) + VersionAt);
 }
 
 std::array<std::uint8_t, Md2Format::HeaderSize> Md2Format::WriteHeader(const Header& header) {
@@ -62,4 +71,60 @@ Md2Format::Header Md2Format::Packed(Header header) {
     header.glCommandOffset = at(offset);
     header.endOffset = at(offset);
     return header;
+}
+
+namespace {
+
+// Room for one more record of `size` bytes at the end of `out`; returns where it starts.
+std::uint8_t* Grow(std::vector<std::uint8_t>& out, std::size_t size) {
+    out.resize(out.size() + size);
+    return out.data() + out.size() - size;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> Md2Format::WriteFile(Header header, std::span<const std::string> skins,
+                                               std::span<const TexCoord> texCoords,
+                                               std::span<const Triangle> triangles,
+                                               std::span<const Frame> frames) {
+    header.skinCount = static_cast<std::int32_t>(skins.size());
+    header.texCoordCount = static_cast<std::int32_t>(texCoords.size());
+    header.triangleCount = static_cast<std::int32_t>(triangles.size());
+    header.frameCount = static_cast<std::int32_t>(frames.size());
+    const auto headerBytes = WriteHeader(Packed(header));
+    std::vector<std::uint8_t> out(headerBytes.begin(), headerBytes.end());
+
+    for (const std::string& skin : skins) {
+        std::uint8_t* const at = Grow(out, SkinNameSize);
+        std::copy_n(skin.begin(), std::min(skin.size(), SkinNameSize), at);
+    }
+    for (const TexCoord& st : texCoords) {
+        std::uint8_t* const at = Grow(out, TexCoordSize);
+        WriteLe16(at + offsetof(TexCoord, s), static_cast<std::uint16_t>(st.s));
+        WriteLe16(at + offsetof(TexCoord, t), static_cast<std::uint16_t>(st.t));
+    }
+    for (const Triangle& triangle : triangles) {
+        std::uint8_t* const at = Grow(out, TriangleSize);
+        for (std::size_t corner = 0; corner < 3; ++corner) {
+            const std::size_t step = sizeof(std::uint16_t) * corner;
+            WriteLe16(at + offsetof(Triangle, vertex) + step, triangle.vertex[corner]);
+            WriteLe16(at + offsetof(Triangle, texCoord) + step, triangle.texCoord[corner]);
+        }
+    }
+    for (const Frame& frame : frames) {
+        std::uint8_t* const at = Grow(out, FrameHeaderSize);
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            const std::size_t step = sizeof(float) * axis;
+            WriteLeF32(at + offsetof(FrameHeader, scale) + step, frame.header.scale[axis]);
+            WriteLeF32(at + offsetof(FrameHeader, translate) + step, frame.header.translate[axis]);
+        }
+        std::memcpy(at + offsetof(FrameHeader, name), frame.header.name, FrameNameSize);
+        for (const Vertex& vertex : frame.vertices) {
+            std::uint8_t* const packed = Grow(out, VertexSize);
+            std::memcpy(packed + offsetof(Vertex, position), vertex.position,
+                        sizeof vertex.position);
+            packed[offsetof(Vertex, normalIndex)] = vertex.normalIndex;
+        }
+    }
+    return out;
 }

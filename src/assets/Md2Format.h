@@ -1,18 +1,25 @@
 #pragma once
-// The MD2 file layout, declared once: the 68-byte header as a struct in file order, the records
-// that follow it, and the header's reader and writer. The decoder (Md2File), the content
-// generator's writer, the test fixtures, the fuzzers and the benchmarks all go through this, so no
-// one else spells an offset: a field's offset is offsetof(Md2Format::Header, field).
+// The MD2 file layout, declared once: the 68-byte header and the records that follow it as structs
+// in file order, their readers, and the writer of a whole file. The decoder (Md2File) reads every
+// field through this, and the content generator's writer, the test fixtures, the fuzz seeds and
+// the benchmarks write through it, so no one else spells an offset: a field's offset is
+// offsetof(Md2Format::Header, field).
 //
 // Every number in the file is little-endian whatever the host; int32 fields are signed, and a
 // hostile file may hold any value in them (Md2File checks them against the file).
 
+#include "assets/LittleEndian.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 struct Md2Format {
     static constexpr char Magic[4] = {'I', 'D', 'P', '2'}; // no NUL: all four bytes are the magic
@@ -99,14 +106,60 @@ struct Md2Format {
     // The header at the start of `file`, or nothing when the file is shorter than the header. The
     // magic and the version are read as they are, not checked.
     static std::optional<Header> ReadHeader(std::string_view file);
+    // The version alone, or nothing when the file ends before it: a short file of another version
+    // is told apart from a short file of this one.
+    static std::optional<std::int32_t> ReadVersion(std::string_view file);
     // The header's HeaderSize bytes as they lie in the file.
     static std::array<std::uint8_t, HeaderSize> WriteHeader(const Header& header);
+
+    // The records from their first byte in the file, which the caller has checked lies inside it
+    // with the whole record. Inline: the decoder reads a triangle per corner of every frame.
+    static TexCoord ReadTexCoord(const std::uint8_t* at) {
+        return {ReadLeI16(at + offsetof(TexCoord, s)), ReadLeI16(at + offsetof(TexCoord, t))};
+    }
+    static Triangle ReadTriangle(const std::uint8_t* at) {
+        Triangle triangle;
+        for (std::size_t corner = 0; corner < 3; ++corner) {
+            const std::size_t step = sizeof(std::uint16_t) * corner;
+            triangle.vertex[corner] = ReadLe16(at + offsetof(Triangle, vertex) + step);
+            triangle.texCoord[corner] = ReadLe16(at + offsetof(Triangle, texCoord) + step);
+        }
+        return triangle;
+    }
+    static FrameHeader ReadFrameHeader(const std::uint8_t* at) {
+        FrameHeader frame;
+        for (std::size_t axis = 0; axis < 3; ++axis) {
+            const std::size_t step = sizeof(float) * axis;
+            frame.scale[axis] = ReadLeF32(at + offsetof(FrameHeader, scale) + step);
+            frame.translate[axis] = ReadLeF32(at + offsetof(FrameHeader, translate) + step);
+        }
+        std::memcpy(frame.name, at + offsetof(FrameHeader, name), FrameNameSize);
+        return frame;
+    }
+    static Vertex ReadVertex(const std::uint8_t* at) {
+        const std::uint8_t* const position = at + offsetof(Vertex, position);
+        return {{position[0], position[1], position[2]}, at[offsetof(Vertex, normalIndex)]};
+    }
 
     // `header` with frameSize, the block offsets and the end filled in from its counts, for a file
     // laid out as our writers lay it out: the header, then the skins, texture coordinates,
     // triangles and frames, in that order and with nothing between them, and no GL commands (their
     // offset is the end of the file).
     static Header Packed(Header header);
+
+    // A frame's record: its header, then its vertices.
+    struct Frame {
+        FrameHeader header;
+        std::vector<Vertex> vertices;
+    };
+    // A whole file, laid out as Packed lays it out, from its records as given. `header` gives the
+    // version, the skin size and the vertex count (what a file without frames says is the
+    // writer's choice); the other counts are the records', the offsets Packed's. Each skin name
+    // is cut or padded with NULs to SkinNameSize bytes: a name of all 64 keeps no NUL.
+    static std::vector<std::uint8_t> WriteFile(Header header, std::span<const std::string> skins,
+                                               std::span<const TexCoord> texCoords,
+                                               std::span<const Triangle> triangles,
+                                               std::span<const Frame> frames);
 };
 
 static_assert(sizeof(Md2Format::Header) == Md2Format::HeaderSize);
@@ -132,12 +185,16 @@ static_assert(offsetof(Md2Format::Header, glCommandOffset) == 60);
 static_assert(offsetof(Md2Format::Header, endOffset) == 64);
 
 static_assert(sizeof(Md2Format::TexCoord) == Md2Format::TexCoordSize);
+static_assert(offsetof(Md2Format::TexCoord, s) == 0);
 static_assert(offsetof(Md2Format::TexCoord, t) == 2);
 static_assert(sizeof(Md2Format::Triangle) == Md2Format::TriangleSize);
+static_assert(offsetof(Md2Format::Triangle, vertex) == 0);
 static_assert(offsetof(Md2Format::Triangle, texCoord) == 6);
 static_assert(sizeof(Md2Format::FrameHeader) == Md2Format::FrameHeaderSize);
+static_assert(offsetof(Md2Format::FrameHeader, scale) == 0);
 static_assert(offsetof(Md2Format::FrameHeader, translate) == 12);
 static_assert(offsetof(Md2Format::FrameHeader, name) == 24);
 static_assert(sizeof(Md2Format::FrameHeader::name) == Md2Format::FrameNameSize);
 static_assert(sizeof(Md2Format::Vertex) == Md2Format::VertexSize);
+static_assert(offsetof(Md2Format::Vertex, position) == 0);
 static_assert(offsetof(Md2Format::Vertex, normalIndex) == 3);

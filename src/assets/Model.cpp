@@ -111,7 +111,7 @@ void Model::LoadOBJ(const std::string& fullPath) {
         }
         ObjFile file = ObjFile::Decode(bytes.View());
         if (file.error != ObjError::None) {
-            Print(ObjFile::Line(file.error), {fullPath});
+            Print(LineOf(file.error), {fullPath});
             return;
         }
         // Skipped lines are told once per file: how many, and the first with its reason.
@@ -143,7 +143,7 @@ void Model::LoadMD2(const std::string& fullPath) {
         file = Md2File::Decode(bytes.View());
     }
     if (file.error != Md2Error::None) {
-        Print(Md2File::Line(file.error), {fullPath});
+        Print(LineOf(file.error), {fullPath});
     }
     if (!file.headerAccepted) {
         return; // nothing else was read: the base transform stays as it was

@@ -36,7 +36,9 @@ public:
     std::uint32_t FrameCount(const std::string& animationName) const;
 
     GLuint currentVbo = 0; // the buffer chosen by the last BindFrame
-    GLuint vao = 0;        // 0 when the extension was not supported
+    // Made by Load for every OBJ or MD2 path, also when its loader failed; stays 0 for a path of
+    // any other type, which is never drawn.
+    GLuint vao = 0;
     // Frame buffers per animation name, in frame order. Keys are ordered byte-wise, so the first
     // animation is the one with the smallest name.
     std::map<std::string, std::vector<GLuint>> animations;

@@ -4,8 +4,9 @@
 // (x y z u v per corner); no GL, no files, no Engine. Model::LoadOBJ reads the file, calls Decode
 // and hands the frame to the upload.
 
+#include "assets/DecodeError.h"
+#include "assets/DecodeLimits.h"
 #include "assets/VertexFrame.h"
-#include "core/Console.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,12 +36,7 @@ enum class ObjSkip : std::uint8_t {
 #define DONT_CRASH_OBJ_ERRORS(X)                                                                   \
     X(OutOfMemory, ObjOutOfMemory) /* the mesh's lists could not be had */
 
-enum class ObjError : std::uint8_t {
-    None,
-#define DONT_CRASH_OBJ_ERROR_NAME(name, line) name,
-    DONT_CRASH_OBJ_ERRORS(DONT_CRASH_OBJ_ERROR_NAME)
-#undef DONT_CRASH_OBJ_ERROR_NAME
-};
+DONT_CRASH_DECODE_ERRORS(ObjError, DONT_CRASH_OBJ_ERRORS)
 
 struct ObjFile {
     struct SkippedLine {
@@ -52,17 +48,10 @@ struct ObjFile {
     // line without LF is read. Faces may name positions and texture coordinates defined later in
     // the file: indices are resolved after the last line. A "v" or "vt" line whose numbers cannot
     // be read still takes its number, so the lines after it keep theirs; a face that names it is
-    // skipped (IndexUnreadable). Never throws: memory that cannot be had is OutOfMemory.
-    static ObjFile Decode(std::string_view bytes);
-
-    // The line the loader prints for an error; its argument is the file's path.
-    static ConsoleLine Line(ObjError error);
-
-    // Reads one float the way formatted stream extraction (`std::istream >> float` in the classic
-    // locale) does, bit for bit: leading white space skipped, an optional sign, digits with an
-    // optional fraction and exponent. No "inf", "nan" or hex; a value too large for a float fails,
-    // one too small becomes a zero of its sign. On success advances `cursor` past the number.
-    static bool ExtractFloat(const char*& cursor, const char* end, float& value);
+    // skipped (IndexUnreadable). Numbers are read by ObjFloat, as stream extraction reads them.
+    // Never throws: memory that cannot be had is OutOfMemory. A mesh's size is bounded by its
+    // file's alone: no limit applies.
+    static ObjFile Decode(std::string_view bytes, const DecodeLimits& limits = {});
 
     static const char* Describe(ObjSkip reason);
 

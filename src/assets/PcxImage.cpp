@@ -4,21 +4,17 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
-#include <cassert>
 #include <cstring>
 #include <optional>
 
 namespace {
 
-// A run is one count byte (both top bits set, the count in the low six) and one value byte.
-constexpr std::uint8_t RunFlags = 0xC0;
-constexpr std::uint8_t RunCountMask = 0x3F;
+using RunDecoder = PcxFormat::RunDecoder;
 
-// The most decoded bytes that `available` bytes of run-length data can produce: every pair a run
-// of 63, and a final odd byte a literal.
+// The most decoded bytes that `available` bytes of run-length data can produce: every pair a
+// longest run, and a final odd byte a literal.
 std::uint64_t MostDecodedBytes(std::size_t available) {
-    return std::uint64_t{RunCountMask} * (available / 2) + available % 2;
+    return std::uint64_t{PcxFormat::LongestRun} * (available / 2) + available % 2;
 }
 
 // Runs are written in whole blocks of LongRun pixels, so that a run costs one copy and no
@@ -74,91 +70,54 @@ void FillRun(std::uint8_t* pixel, std::uint32_t count, const std::uint8_t* block
     } while (pixel < stop);
 }
 
-// Literal codes come in stretches. Four encoded bytes are looked at together: how many of them,
-// from the first, are literals (a code byte has both top bits set), at most `room`. Four rather
-// than eight: the window is looked at before every code, and in an image of long runs the wider
-// window's wasted look-ups cost more than its longer stretches gain.
-constexpr std::size_t LiteralWindow = 4;
+constexpr std::size_t LiteralWindow = RunDecoder::LiteralWindow;
 static_assert(StoreSlack >= 3 * LiteralWindow + 1, "the last literal window must fit the slack");
 
-std::uint32_t LeadingLiterals(std::uint32_t window, std::uint32_t room) {
-    constexpr std::uint32_t TopBits = 0x80808080u;
-    const std::uint32_t codes = window & (window << 1) & TopBits; // bit 7 of each code byte
-    const auto literals = codes == 0 ? std::uint32_t{LiteralWindow}
-                                     : static_cast<std::uint32_t>(std::countr_zero(codes)) / 8;
-    return std::min(literals, room);
-}
-
-// Writes the colours of all four bytes of `window` from `pixel` on, four bytes per pixel. Only the
-// first few are wanted; the rest are overwritten by the pixels that follow, or land in the slack
-// after the last one. Four independent look-ups, where one code at a time waits on the last.
-void WriteLiterals(std::uint8_t* pixel, std::uint32_t window, const ColourBlocks& colours) {
+// Writes the colours of all LiteralWindow bytes at `codes` from `pixel` on, four bytes per pixel.
+// Only the literals among the first few are wanted; the rest are overwritten by the pixels that
+// follow, or land in the slack after the last one. Four independent look-ups, where one code at a
+// time waits on the last.
+void WriteLiterals(std::uint8_t* pixel, const std::uint8_t* codes, const ColourBlocks& colours) {
+    // Read as one number, as RunDecoder read the window; it hands windows out on little-endian
+    // hosts only, where the first byte is the lowest.
+    std::uint32_t window = 0;
+    std::memcpy(&window, codes, LiteralWindow);
     for (std::size_t k = 0; k < LiteralWindow; ++k) {
         std::memcpy(pixel + 3 * k, colours[(window >> (8 * k)) & 0xFF].data(), 4);
     }
 }
 
+// One scan line of an 8 x 1 image as RunDecoder hands it out, straight into RGB through the
+// colours. Bytes at x >= width only pad the line: decoded, then dropped.
+struct ColouredRow {
+    std::uint8_t* row;
+    const ColourBlocks& colours;
+    std::uint32_t width;
+
+    std::uint32_t LiteralRoom(std::uint32_t x) const { return x < width ? width - x : 0; }
+    void Literals(std::uint32_t x, const std::uint8_t* codes, std::uint32_t) const {
+        WriteLiterals(row + std::size_t{x} * 3, codes, colours);
+    }
+    void Run(std::uint32_t x, std::uint32_t count, std::uint8_t value) const {
+        if (x < width) {
+            FillRun(row + std::size_t{x} * 3, std::min(count, width - x), colours[value].data());
+        }
+    }
+};
+
 // Decodes every scan line straight into RGB through `colours`. `out` holds width * height * 3
 // bytes plus StoreSlack. Returns the offset just past the scan lines, or 0 when the data ends
 // inside them.
-std::size_t DecodeScanLines(const std::uint8_t* bytes, std::size_t size, const ScanLines& lines,
+std::size_t DecodeScanLines(std::string_view file, const ScanLines& lines,
                             const ColourBlocks& colours, std::uint8_t* out) {
-    // One run counter and one current value live across the whole image: a run that overshoots
-    // the end of a scan line goes on at the start of the next one.
-    std::size_t position = PcxFormat::HeaderSize;
-    std::uint32_t count = 0;
-    const std::uint8_t* colour = colours[0].data();
-    // Copies: the pixel stores could alias `lines`, which would make the compiler read it again
-    // after every run.
-    const std::uint32_t width = lines.width;
-    const std::uint32_t bytesPerLine = lines.bytesPerLine;
+    RunDecoder runs(file);
     for (std::uint32_t y = 0; y < lines.height; ++y) {
-        std::uint8_t* const row = out + std::size_t{y} * width * 3;
-        std::uint32_t x = 0;
-        while (x < bytesPerLine) {
-            if (count == 0) {
-                // First the literals that start here, up to four at once and written whether or
-                // not there are any (no branch to mispredict), then one code as usual.
-                if (std::endian::native == std::endian::little && x < width &&
-                    size - position >= LiteralWindow) {
-                    std::uint32_t window = 0;
-                    std::memcpy(&window, bytes + position, LiteralWindow);
-                    const std::uint32_t literals = LeadingLiterals(window, width - x);
-                    WriteLiterals(row + std::size_t{x} * 3, window, colours);
-                    position += literals;
-                    x += literals;
-                    if (x == bytesPerLine) {
-                        break; // the next code belongs to the next scan line
-                    }
-                }
-                // The value byte may be missing only at the very end of the data.
-                if (position + 1 >= size &&
-                    (position >= size || (bytes[position] & RunFlags) == RunFlags)) {
-                    return 0;
-                }
-                const std::uint8_t code = bytes[position];
-                const std::uint32_t isRun = code >= RunFlags ? 1u : 0u; // both top bits set
-                // A literal is a run of one of the code byte itself. Computed rather than chosen:
-                // with noisy pixels runs and literals alternate at random, and a mispredicted
-                // branch costs more than this arithmetic.
-                count = ((code & RunCountMask) - 1u) * isRun + 1u;
-                colour = colours[bytes[position + isRun]].data();
-                position += 1 + isRun;
-                if (count == 0) {
-                    continue; // a run of length 0 produces nothing (an 8-bit counter would wrap)
-                }
-            }
-            const std::uint32_t taken = std::min(count, bytesPerLine - x);
-            // Bytes at x >= width only pad the scan line: decoded, then dropped.
-            if (x < width) {
-                const std::uint32_t kept = std::min(taken, width - x);
-                FillRun(row + std::size_t{x} * 3, kept, colour);
-            }
-            x += taken;
-            count -= taken;
+        ColouredRow row{out + std::size_t{y} * lines.width * 3, colours, lines.width};
+        if (!runs.DecodeLine(lines.bytesPerLine, row)) {
+            return 0;
         }
     }
-    return position;
+    return runs.Position();
 }
 
 // --- Every kind but 8 x 1 ------------------------------------------------------------------------
@@ -190,55 +149,24 @@ HeaderColours ColoursFromHeader(const PcxFormat::Header& header) {
     return colours;
 }
 
-// Run-length decoding into one scan line after another. The run counter and value carry over from
-// one line to the next, exactly as in the 8 x 1 decoder, and a line's planes are just its bytes,
-// so a run may also cross from one plane into the next.
-class RunDecoder {
-public:
-    RunDecoder(const std::uint8_t* bytes, std::size_t size) : bytes(bytes), size(size) {}
+// One decoded scan line of the other kinds, all its planes, as RunDecoder hands it out.
+struct LineBytes {
+    std::uint8_t* line;
+    std::uint32_t length;
 
-    // Fills `line` with its `length` decoded bytes; false when the data ends first.
-    bool Fill(std::uint8_t* line, std::size_t length) {
-        std::size_t x = 0;
-        while (x < length) {
-            if (count == 0) {
-                if (position >= size) {
-                    return false;
-                }
-                const std::uint8_t code = bytes[position];
-                if (code >= RunFlags) {
-                    if (position + 1 >= size) {
-                        return false; // a run's count without its value
-                    }
-                    count = code & RunCountMask; // may be 0: a run of nothing
-                    value = bytes[position + 1];
-                    position += 2;
-                    continue;
-                }
-                count = 1;
-                value = code;
-                ++position;
-            }
-            const std::size_t taken = std::min<std::size_t>(count, length - x);
-            std::memset(line + x, value, taken);
-            x += taken;
-            count -= static_cast<std::uint32_t>(taken);
-        }
-        return true;
+    std::uint32_t LiteralRoom(std::uint32_t x) const { return length - x; }
+    void Literals(std::uint32_t x, const std::uint8_t* codes, std::uint32_t n) const {
+        std::memcpy(line + x, codes, n);
     }
-
-private:
-    const std::uint8_t* bytes;
-    std::size_t size;
-    std::size_t position = PcxFormat::HeaderSize;
-    std::uint32_t count = 0;
-    std::uint8_t value = 0;
+    void Run(std::uint32_t x, std::uint32_t count, std::uint8_t value) const {
+        std::memset(line + x, value, count);
+    }
 };
 
 // Decodes every scan line of a kind other than 8 x 1 into `out`, width * height * channels bytes.
 // ScanLinesTruncated when the data ends inside the scan lines, OutOfMemory when there is no room
 // for one decoded line.
-PcxError DecodePlanes(const std::uint8_t* bytes, std::size_t size, const PcxFormat::Header& header,
+PcxError DecodePlanes(std::string_view file, const PcxFormat::Header& header,
                       const ScanLines& lines, std::size_t channels, std::uint8_t* out) {
     const std::uint32_t bits = header.bitsPerPixel;
     const std::size_t planes = header.nPlanes;
@@ -250,9 +178,10 @@ PcxError DecodePlanes(const std::uint8_t* bytes, std::size_t size, const PcxForm
     if (!line) {
         return PcxError::OutOfMemory;
     }
-    RunDecoder runs(bytes, size);
+    RunDecoder runs(file);
+    LineBytes decoded{line.get(), static_cast<std::uint32_t>(lineBytes)};
     for (std::uint32_t y = 0; y < lines.height; ++y) {
-        if (!runs.Fill(line.get(), lineBytes)) {
+        if (!runs.DecodeLine(decoded.length, decoded)) {
             return PcxError::ScanLinesTruncated;
         }
         std::uint8_t* const row = out + std::size_t{y} * width * channels;
@@ -299,10 +228,11 @@ std::size_t PaletteAt(const std::uint8_t* bytes, std::size_t size, std::size_t m
 
 } // namespace
 
-PcxImage PcxImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint32_t maxSide) {
+PcxImage PcxImage::Decode(std::string_view file, const DecodeLimits& limits) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+    const std::size_t size = file.size();
     PcxImage image;
-    const std::optional<PcxFormat::Header> header =
-        PcxFormat::ReadHeader({reinterpret_cast<const char*>(bytes), size});
+    const std::optional<PcxFormat::Header> header = PcxFormat::ReadHeader(file);
     if (!header) {
         image.error = PcxError::HeaderTruncated;
         return image;
@@ -327,7 +257,7 @@ PcxImage PcxImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint
         return image;
     }
     const ScanLines lines{xmax - xmin + 1, ymax - ymin + 1, bytesPerLine};
-    if (lines.width > maxSide || lines.height > maxSide) {
+    if (lines.width > limits.maxSide || lines.height > limits.maxSide) {
         image.error = PcxError::TooLarge;
         return image;
     }
@@ -359,7 +289,7 @@ PcxImage PcxImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint
         return image;
     }
     if (!indexed256) {
-        image.error = DecodePlanes(bytes, size, *header, lines, image.channels, image.pixels.get());
+        image.error = DecodePlanes(file, *header, lines, image.channels, image.pixels.get());
         if (image.error != PcxError::None) {
             image.pixels.reset();
         }
@@ -375,8 +305,7 @@ PcxImage PcxImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint
     const auto coloursFrom = [bytes](std::size_t palette) {
         return palette == NoPalette ? GreyBlocks() : PaletteBlocks(bytes + palette);
     };
-    const std::size_t end =
-        DecodeScanLines(bytes, size, lines, coloursFrom(guessed), image.pixels.get());
+    const std::size_t end = DecodeScanLines(file, lines, coloursFrom(guessed), image.pixels.get());
     if (end == 0) {
         image.error = PcxError::ScanLinesTruncated;
         image.pixels.reset();
@@ -388,21 +317,7 @@ PcxImage PcxImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint
         image.error = PcxError::PaletteTruncated; // without its colours the image stays grey
     }
     if (palette != guessed) {
-        DecodeScanLines(bytes, size, lines, coloursFrom(palette), image.pixels.get());
+        DecodeScanLines(file, lines, coloursFrom(palette), image.pixels.get());
     }
     return image;
-}
-
-ConsoleLine PcxImage::Line(PcxError error) {
-    switch (error) {
-#define DONT_CRASH_PCX_ERROR_LINE(name, line)                                                      \
-    case PcxError::name:                                                                           \
-        return ConsoleLine::line;
-        DONT_CRASH_PCX_ERRORS(DONT_CRASH_PCX_ERROR_LINE)
-#undef DONT_CRASH_PCX_ERROR_LINE
-    case PcxError::None:
-        break;
-    }
-    assert(!"None is not an error and has no line");
-    return ConsoleLine::PcxHeaderTruncated;
 }

@@ -13,12 +13,12 @@
 // The 2-, 4- and 16-colour kinds take their colours from the 16-colour palette in the header; see
 // Decode for the one exception. Every other kind is refused before anything is allocated.
 
+#include "assets/DecodeError.h"
+#include "assets/DecodeLimits.h"
 #include "core/BulkMemory.h"
-#include "core/Console.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 // Why Decode gave no image (or, for the palette, no colours), each with the console line the
 // loader prints for it.
@@ -43,29 +43,18 @@
     /* 8 x 1 only: the data ends inside the palette; the image is kept, grey */                    \
     X(PaletteTruncated, PcxPaletteTruncated)
 
-enum class PcxError : std::uint8_t {
-    None,
-#define DONT_CRASH_PCX_ERROR_NAME(name, line) name,
-    DONT_CRASH_PCX_ERRORS(DONT_CRASH_PCX_ERROR_NAME)
-#undef DONT_CRASH_PCX_ERROR_NAME
-};
+DONT_CRASH_DECODE_ERRORS(PcxError, DONT_CRASH_PCX_ERRORS)
 
 class PcxImage {
 public:
-    static constexpr std::uint32_t DefaultMaxSide = 16384;
-
     // Decodes a whole PCX file held in `bytes`. Never reads outside `bytes`, and allocates only
-    // after the header's kind and sizes have been checked, against `maxSide` and against what the
-    // data could possibly hold.
+    // after the header's kind and sizes have been checked, against `limits.maxSide` and against
+    // what the data could possibly hold. The line of an error takes the file's path, then (for
+    // KindUnsupported) `bitsPerPixel` and `planes`.
     //
     // A 2-colour file whose first two header colours are the same (a header palette left unset,
     // as many monochrome writers leave it) is read as black for 0 and white for 1.
-    static PcxImage Decode(const std::uint8_t* bytes, std::size_t size,
-                           std::uint32_t maxSide = DefaultMaxSide);
-
-    // The line the loader prints for an error; its arguments are the file's path, then (for
-    // KindUnsupported) `bitsPerPixel` and `planes`.
-    static ConsoleLine Line(PcxError error);
+    static PcxImage Decode(std::string_view bytes, const DecodeLimits& limits = {});
 
     // None, or the check that fired. Every error but PaletteTruncated leaves `pixels` null.
     PcxError error = PcxError::None;

@@ -126,7 +126,9 @@ bool ChunksBeforeImageDataFit(const std::uint8_t* bytes, std::size_t size) {
 
 } // namespace
 
-PngImage PngImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint32_t maxSide) {
+PngImage PngImage::Decode(std::string_view file, const DecodeLimits& limits) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+    const std::size_t size = file.size();
     PngImage image;
     constexpr std::size_t SignatureBytes = 8;
     if (size < SignatureBytes || png_sig_cmp(bytes, 0, SignatureBytes) != 0) {
@@ -155,7 +157,7 @@ PngImage PngImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint
     png_set_sig_bytes(png, static_cast<int>(SignatureBytes));
     // A header larger than a texture can be is refused inside png_read_info, before the pixel
     // buffer is sized from it.
-    png_set_user_limits(png, maxSide, maxSide);
+    png_set_user_limits(png, limits.maxSide, limits.maxSide);
     png_set_chunk_malloc_max(png, ChunkMemoryLimit);
 
     std::unique_ptr<png_bytep[]> rows;
@@ -167,18 +169,4 @@ PngImage PngImage::Decode(const std::uint8_t* bytes, std::size_t size, std::uint
     }
     png_destroy_read_struct(&png, &info, nullptr);
     return image;
-}
-
-ConsoleLine PngImage::Line(PngError error) {
-    switch (error) {
-#define DONT_CRASH_PNG_ERROR_LINE(name, line)                                                      \
-    case PngError::name:                                                                           \
-        return ConsoleLine::line;
-        DONT_CRASH_PNG_ERRORS(DONT_CRASH_PNG_ERROR_LINE)
-#undef DONT_CRASH_PNG_ERROR_LINE
-    case PngError::None:
-        break;
-    }
-    assert(!"None is not an error and has no line");
-    return ConsoleLine::PngLibPngFailed;
 }

@@ -3,12 +3,13 @@
 // upload. Pure: bytes in, pixels or a named error out; no GL and no Engine. Texture::LoadPNG reads
 // the file, calls Decode and prints the messages.
 
+#include "assets/DecodeError.h"
+#include "assets/DecodeLimits.h"
 #include "core/BulkMemory.h"
-#include "core/Console.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
+#include <string_view>
 
 // Why Decode stopped, each with the console line the loader prints for it. The checks made before
 // libpng reads what they guard print what libpng itself would once it read past the end.
@@ -24,30 +25,19 @@
     /* the header's image could not be inflated from what the file holds */                        \
     X(ImageLargerThanFile, PngLibPngFailed)
 
-enum class PngError : std::uint8_t {
-    None,
-#define DONT_CRASH_PNG_ERROR_NAME(name, line) name,
-    DONT_CRASH_PNG_ERRORS(DONT_CRASH_PNG_ERROR_NAME)
-#undef DONT_CRASH_PNG_ERROR_NAME
-};
+DONT_CRASH_DECODE_ERRORS(PngError, DONT_CRASH_PNG_ERRORS)
 
 class PngImage {
 public:
-    // Largest width or height accepted when the caller knows no better (the GL side passes its
-    // own GL_MAX_TEXTURE_SIZE). Checked by libpng while it reads the header, before any
-    // allocation sized by it.
-    static constexpr std::uint32_t DefaultMaxSide = 16384;
     // Bound on the memory libpng may take for one ancillary chunk (text, ICC profile, ...).
     static constexpr std::size_t ChunkMemoryLimit = 8u << 20;
 
     // Decodes a whole PNG file held in `bytes`. 16-bit samples are scaled to 8 bits, palettes
     // expanded to RGB, a transparency chunk becomes an alpha channel, grey below 8 bits is widened
-    // to 8, interlaced files are de-interlaced. Never reads outside `bytes`.
-    static PngImage Decode(const std::uint8_t* bytes, std::size_t size,
-                           std::uint32_t maxSide = DefaultMaxSide);
-
-    // The line the loader prints for an error; its argument is the file's path.
-    static ConsoleLine Line(PngError error);
+    // to 8, interlaced files are de-interlaced. Never reads outside `bytes`. A width or height
+    // beyond `limits.maxSide` is refused by libpng while it reads the header, before any
+    // allocation sized by it.
+    static PngImage Decode(std::string_view bytes, const DecodeLimits& limits = {});
 
     PngError error = PngError::None;
     // The header's colour type (0 grey, 2 RGB, 3 palette, 4 grey with alpha, 6 RGB with alpha);

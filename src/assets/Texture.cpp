@@ -1,5 +1,6 @@
 #include "assets/Texture.h"
 
+#include "assets/DecodeLimits.h"
 #include "assets/PcxImage.h"
 #include "assets/PngImage.h"
 #include "core/BulkMemory.h"
@@ -13,17 +14,18 @@
 
 namespace {
 
-// The largest width or height the decoders accept: what GL can hold, and never more than their
+// What the image decoders may accept: a width and height GL can hold, and never more than the
 // default, whose pixel buffer is already a gigabyte.
-std::uint32_t MaxTextureSide(std::uint32_t decoderDefault) {
+DecodeLimits TextureLimits() {
+    DecodeLimits limits;
     GLint glLimit = 0;
     if (glGetIntegerv != nullptr) {
         glGetIntegerv(GL_MAX_TEXTURE_SIZE, &glLimit);
     }
-    if (glLimit <= 0) {
-        return decoderDefault;
+    if (glLimit > 0) {
+        limits.maxSide = std::min(static_cast<std::uint32_t>(glLimit), limits.maxSide);
     }
-    return std::min(static_cast<std::uint32_t>(glLimit), decoderDefault);
+    return limits;
 }
 
 // Creates the GL texture. A Texture without an image (".tga", a file that failed to decode, a PNG
@@ -78,15 +80,14 @@ void Texture::LoadPNG(const std::string& fullPath) {
     if (!ReadContentFile(bytes, fullPath, ConsoleLine::PngFileUnreadable, {fullPath})) {
         return;
     }
-    PngImage image = PngImage::Decode(reinterpret_cast<const std::uint8_t*>(bytes.Data()),
-                                      bytes.Size(), MaxTextureSide(PngImage::DefaultMaxSide));
+    PngImage image = PngImage::Decode(bytes.View(), TextureLimits());
     width = image.width;
     height = image.height;
     if (image.colourType >= 0 && image.channels == 0) {
         Print(ConsoleLine::PngUnknownFormat);
     }
     if (image.error != PngError::None) {
-        Print(PngImage::Line(image.error), {fullPath});
+        Print(LineOf(image.error), {fullPath});
         return; // no image: format stays 0
     }
     if (image.channels == 3) {
@@ -102,16 +103,15 @@ void Texture::LoadPCX(const std::string& fullPath) {
     if (!ReadContentFile(bytes, fullPath, ConsoleLine::PcxFileUnreadable, {fullPath})) {
         return;
     }
-    PcxImage image = PcxImage::Decode(reinterpret_cast<const std::uint8_t*>(bytes.Data()),
-                                      bytes.Size(), MaxTextureSide(PcxImage::DefaultMaxSide));
+    PcxImage image = PcxImage::Decode(bytes.View(), TextureLimits());
     width = image.width;
     height = image.height;
     if (image.error == PcxError::KindUnsupported) {
         // The line names what the header says, so that the user can tell which kind it was.
-        Print(PcxImage::Line(image.error),
+        Print(LineOf(image.error),
               {fullPath, std::to_string(image.bitsPerPixel), std::to_string(image.planes)});
     } else if (image.error != PcxError::None) {
-        Print(PcxImage::Line(image.error), {fullPath});
+        Print(LineOf(image.error), {fullPath});
     }
     if (image.pixels) {
         format = image.channels == 4 ? GL_RGBA : GL_RGB;

@@ -9,9 +9,10 @@
 
 class Texture {
 public:
-    // Builds the Texture for an asset path: dispatch on the extension, decode, upload.
+    // Builds the Texture for an asset path: dispatch on the extension, load, upload.
     void Load(const std::string& assetPath);
-    // Decoders: fill width, height, format and pixels, and report failures on standard output.
+    // Loaders: read the file, have PngImage or PcxImage decode it, fill width, height, format and
+    // pixels from the result, and print what went wrong; without an image format stays 0.
     void LoadPNG(const std::string& fullPath);
     void LoadPCX(const std::string& fullPath);
 

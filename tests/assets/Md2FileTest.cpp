@@ -149,8 +149,8 @@ TEST(Md2File, HeaderChecksComeFirstAndAloneCarryTheTwoMessages) {
         EXPECT_FALSE(file.hasSkin) << c.why;
     }
     // The two header checks print their own lines, which do not name the file.
-    EXPECT_EQ(Md2File::Line(Md2Error::NotValid), ConsoleLine::Md2NotValid);
-    EXPECT_EQ(Md2File::Line(Md2Error::VersionNotSupported), ConsoleLine::Md2VersionNotSupported);
+    EXPECT_EQ(LineOf(Md2Error::NotValid), ConsoleLine::Md2NotValid);
+    EXPECT_EQ(LineOf(Md2Error::VersionNotSupported), ConsoleLine::Md2VersionNotSupported);
 }
 
 TEST(Md2File, EveryHeaderFieldHostileInTurn) {

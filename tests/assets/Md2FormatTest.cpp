@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -83,6 +86,85 @@ TEST(Md2Format, PackedPutsTheBlocksOneAfterAnother) {
     EXPECT_EQ(packed.glCommandOffset, packed.endOffset);
     EXPECT_EQ(packed.glCommandCount, 0);
     EXPECT_EQ(packed.skinCount, 2); // the counts stay
+}
+
+TEST(Md2Format, RecordFieldsAreLittleEndianAtTheirOffsets) {
+    const std::string counting = CountingBytes(Md2Format::FrameHeaderSize);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(counting.data());
+    // A 16-bit field at offset k reads k | k+1 << 8, a 32-bit one At(k).
+    const auto at16 = [](int k) { return static_cast<std::uint16_t>(k | (k + 1) << 8); };
+
+    const Md2Format::TexCoord st = Md2Format::ReadTexCoord(bytes);
+    EXPECT_EQ(st.s, at16(0));
+    EXPECT_EQ(st.t, at16(2));
+    const Md2Format::Triangle triangle = Md2Format::ReadTriangle(bytes);
+    for (int corner = 0; corner < 3; ++corner) {
+        EXPECT_EQ(triangle.vertex[corner], at16(2 * corner)) << corner;
+        EXPECT_EQ(triangle.texCoord[corner], at16(6 + 2 * corner)) << corner;
+    }
+    const Md2Format::FrameHeader frame = Md2Format::ReadFrameHeader(bytes);
+    for (int axis = 0; axis < 3; ++axis) {
+        EXPECT_EQ(std::bit_cast<std::int32_t>(frame.scale[axis]), At(4 * axis)) << axis;
+        EXPECT_EQ(std::bit_cast<std::int32_t>(frame.translate[axis]), At(12 + 4 * axis)) << axis;
+    }
+    EXPECT_EQ(std::string(frame.name, sizeof frame.name), counting.substr(24, 16));
+    const Md2Format::Vertex vertex = Md2Format::ReadVertex(bytes + 4);
+    EXPECT_EQ(vertex.position[0], 4);
+    EXPECT_EQ(vertex.position[2], 6);
+    EXPECT_EQ(vertex.normalIndex, 7);
+
+    EXPECT_FALSE(Md2Format::ReadVersion(std::string_view("IDP2\x08\0\0", 7)));
+    EXPECT_EQ(Md2Format::ReadVersion(counting), At(4));
+}
+
+TEST(Md2Format, WriteFileLaysTheRecordsOutWherePackedSays) {
+    Md2Format::Header header;
+    header.skinWidth = 64;
+    header.vertexCount = 2;
+    const std::string skins[] = {"a.pcx", std::string(70, 's')};
+    const Md2Format::TexCoord texCoords[] = {{-1, 2}, {300, -400}};
+    const Md2Format::Triangle triangles[] = {{{1, 0, 1}, {0, 1, 1}}};
+    Md2Format::Frame frame{{{0.5f, 1, 2}, {-3, 4, 5.25f}, "run12"},
+                           {{{1, 2, 3}, 9}, {{4, 5, 6}, 0}}};
+    const Md2Format::Frame frames[] = {frame, frame};
+    const std::vector<std::uint8_t> file =
+        Md2Format::WriteFile(header, skins, texCoords, triangles, frames);
+    const std::string_view view(reinterpret_cast<const char*>(file.data()), file.size());
+
+    // The header: the skin size and vertex count given, the records' counts, the offsets Packed
+    // gives them; and the file exactly as long as its end.
+    const Md2Format::Header read = Md2Format::ReadHeader(view).value();
+    Md2Format::Header expected = header;
+    expected.skinCount = 2;
+    expected.texCoordCount = 2;
+    expected.triangleCount = 1;
+    expected.frameCount = 2;
+    EXPECT_EQ(Md2Format::WriteHeader(read), Md2Format::WriteHeader(Md2Format::Packed(expected)));
+    ASSERT_EQ(file.size(), static_cast<std::size_t>(read.endOffset));
+
+    // A skin name is padded with NULs, or cut to its 64 bytes.
+    EXPECT_EQ(view.substr(static_cast<std::size_t>(read.skinOffset), Md2Format::SkinNameSize),
+              std::string("a.pcx").append(Md2Format::SkinNameSize - 5, '\0'));
+    EXPECT_EQ(view.substr(static_cast<std::size_t>(read.skinOffset) + Md2Format::SkinNameSize,
+                          Md2Format::SkinNameSize),
+              std::string(Md2Format::SkinNameSize, 's'));
+    for (std::size_t i = 0; i < 2; ++i) {
+        const Md2Format::TexCoord st = Md2Format::ReadTexCoord(file.data() + read.texCoordOffset +
+                                                               i * Md2Format::TexCoordSize);
+        EXPECT_EQ(st.s, texCoords[i].s);
+        EXPECT_EQ(st.t, texCoords[i].t);
+    }
+    const Md2Format::Triangle triangle = Md2Format::ReadTriangle(file.data() + read.triangleOffset);
+    EXPECT_EQ(std::memcmp(&triangle, &triangles[0], sizeof triangle), 0);
+    for (std::size_t f = 0; f < 2; ++f) {
+        const std::uint8_t* at =
+            file.data() + read.frameOffset + f * static_cast<std::size_t>(read.frameSize);
+        const Md2Format::FrameHeader written = Md2Format::ReadFrameHeader(at);
+        EXPECT_EQ(std::memcmp(&written, &frame.header, sizeof written), 0) << f;
+        const Md2Format::Vertex second =
+            Md2Format::ReadVertex(at + Md2Format::FrameHeaderSize + Md2Format::VertexSize);
+        EXPECT_EQ(std::memcmp(&second, &frame.vertices[1], sizeof second), 0) << f;
+    }
 }
 
 } // namespace

@@ -15,17 +15,12 @@
 #include <random>
 #include <sstream>
 
-// Failed checks show the error's number rather than a byte dump.
+// Failed checks show the error's name rather than a byte dump.
 void PrintTo(PcxError error, std::ostream* out) {
-    *out << "PcxError " << static_cast<int>(error);
+    *out << NameOf(error);
 }
 
 namespace {
-
-PcxImage Decode(const std::string& file, std::uint32_t maxSide = PcxImage::DefaultMaxSide) {
-    return PcxImage::Decode(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(),
-                            maxSide);
-}
 
 std::vector<std::uint8_t> PixelsOf(const PcxImage& image) {
     if (!image.pixels) {
@@ -104,7 +99,7 @@ TEST(PcxImage, DecodesScanLinesTopRowFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const PcxImage image = Decode(c.file);
+        const PcxImage image = PcxImage::Decode(c.file);
         EXPECT_EQ(image.error, PcxError::None);
         EXPECT_EQ(image.channels, 3u);
         EXPECT_EQ(image.width, c.width);
@@ -210,14 +205,14 @@ TEST(PcxImage, MalformedFilesAreAnsweredWithTheirCheck) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const PcxImage image = Decode(c.file);
+        const PcxImage image = PcxImage::Decode(c.file);
         EXPECT_EQ(image.error, c.error);
         EXPECT_EQ(static_cast<bool>(image.pixels), c.keepsImage);
     }
     // A truncated palette keeps the grey image rather than reading colours that are not there.
-    EXPECT_EQ(PixelsOf(Decode(cases[12].file)), Grey({40, 41}));
+    EXPECT_EQ(PixelsOf(PcxImage::Decode(cases[12].file)), Grey({40, 41}));
     // And the good file the header cases start from is good.
-    EXPECT_EQ(PixelsOf(Decode(good)), Coloured({1, 2, 3, 4, 5, 5, 5, 5}));
+    EXPECT_EQ(PixelsOf(PcxImage::Decode(good)), Coloured({1, 2, 3, 4, 5, 5, 5, 5}));
 }
 
 // Bytes as they lie in a pixel buffer, three or four to a pixel.
@@ -252,8 +247,7 @@ TEST(PcxImage, BuffersWithoutMemoryGiveNoImage) {
     for (const std::size_t granted : {0, 1}) {
         SCOPED_TRACE(testing::Message() << granted << " blocks granted");
         const RefusedMemory refused(0, granted);
-        const PcxImage image = PcxImage::Decode(
-            reinterpret_cast<const std::uint8_t*>(truecolour.data()), truecolour.size());
+        const PcxImage image = PcxImage::Decode(truecolour);
         EXPECT_EQ(image.error, PcxError::OutOfMemory);
         EXPECT_FALSE(image.pixels);
         EXPECT_EQ(refused.Asked(), granted + 1);
@@ -325,7 +319,7 @@ TEST(PcxImage, ReadsEveryKindFromItsPlanes) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const PcxImage image = Decode(c.file);
+        const PcxImage image = PcxImage::Decode(c.file);
         EXPECT_EQ(image.error, PcxError::None);
         EXPECT_EQ(image.channels, c.channels);
         EXPECT_EQ(image.width, c.width);
@@ -403,7 +397,7 @@ TEST(PcxImage, ReadsOtherWritersFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        const PcxImage image = Decode(ReadFile(folder / c.file));
+        const PcxImage image = PcxImage::Decode(ReadFile(folder / c.file));
         if (c.picture == nullptr) {
             EXPECT_EQ(image.error, PcxError::KindUnsupported);
             EXPECT_FALSE(image.pixels);
@@ -429,7 +423,7 @@ TEST(PcxImage, EveryOtherKindIsRefusedBeforeTheDataIsMeasured) {
         for (int planes = 0; planes < 256; ++planes) {
             file[offsetof(PcxFormat::Header, bitsPerPixel)] = static_cast<char>(bits);
             file[offsetof(PcxFormat::Header, nPlanes)] = static_cast<char>(planes);
-            const PcxImage image = Decode(file);
+            const PcxImage image = PcxImage::Decode(file);
             const bool readable = (bits == 8 && (planes == 1 || planes == 3 || planes == 4)) ||
                                   (planes == 1 && (bits == 1 || bits == 2 || bits == 4)) ||
                                   (bits == 1 && planes == 4);
@@ -461,33 +455,32 @@ TEST(PcxImage, FieldsOtherThanTheKindExtentAndBytesPerLineAreIgnored) {
     odd.verticalScreenSize = 0xFFFF;
     std::fill(std::begin(odd.filler), std::end(odd.filler), 0xCD);
     const std::string data = Data({1, 2, 3, 4, 0xC4, 5}) + PcxPalette();
-    const PcxImage image = Decode(PcxHeader(odd) + data);
+    const PcxImage image = PcxImage::Decode(PcxHeader(odd) + data);
     EXPECT_EQ(image.error, PcxError::None);
     EXPECT_EQ(image.width, 4u);
     EXPECT_EQ(image.height, 2u);
-    EXPECT_EQ(PixelsOf(image), PixelsOf(Decode(PcxHeader(plain) + data)));
+    EXPECT_EQ(PixelsOf(image), PixelsOf(PcxImage::Decode(PcxHeader(plain) + data)));
     EXPECT_EQ(PixelsOf(image), Coloured({1, 2, 3, 4, 5, 5, 5, 5}));
 }
 
 TEST(PcxImage, LimitsAreTheCallersAndExactAtTheEdge) {
     // A 63-byte scan line in one run pair is the densest the data can be: accepted.
     EXPECT_EQ(
-        Decode(PcxHeader({.xmax = 62, .ymax = 0, .bytesPerLine = 63}) + Data({0xFF, 1})).error,
+        PcxImage::Decode(PcxHeader({.xmax = 62, .ymax = 0, .bytesPerLine = 63}) + Data({0xFF, 1}))
+            .error,
         PcxError::None);
     const std::string fourWide =
         PcxHeader({.xmax = 3, .ymax = 0, .bytesPerLine = 4}) + Data({0xC4, 1});
-    EXPECT_EQ(Decode(fourWide, 3).error, PcxError::TooLarge);
-    EXPECT_EQ(Decode(fourWide, 4).error, PcxError::None);
+    EXPECT_EQ(PcxImage::Decode(fourWide, {.maxSide = 3}).error, PcxError::TooLarge);
+    EXPECT_EQ(PcxImage::Decode(fourWide, {.maxSide = 4}).error, PcxError::None);
 }
 
 TEST(PcxImage, EveryErrorHasItsOwnLineNamingTheFile) {
     const std::string file = "/game/Content/models/hero/skin.pcx";
     const std::string_view arguments[] = {file, "1", "2"};
     std::vector<std::string> seen;
-    for (auto error = static_cast<int>(PcxError::HeaderTruncated);
-         error <= static_cast<int>(PcxError::PaletteTruncated); ++error) {
-        const std::string line =
-            FormatLine(PcxImage::Line(static_cast<PcxError>(error)), arguments);
+    for (const PcxError error : EveryPcxError) {
+        const std::string line = FormatLine(LineOf(error), arguments);
         SCOPED_TRACE(line);
         EXPECT_EQ(line.rfind("PCX file " + file + " ", 0), 0u);
         EXPECT_EQ(line.find('\n'), line.size() - 1);
@@ -521,11 +514,11 @@ std::optional<std::vector<std::uint8_t>> NaiveDecode(const std::string& file) {
                 return std::nullopt;
             }
             const std::uint8_t code = byte(position++);
-            if (code >= 0xC0) {
+            if (PcxFormat::IsRun(code)) {
                 if (position >= file.size()) {
                     return std::nullopt;
                 }
-                count = code & 0x3F;
+                count = code & PcxFormat::RunCountMask;
                 value = byte(position++);
             } else {
                 count = 1;
@@ -608,12 +601,12 @@ TEST(PcxImage, MatchesANaiveDecoderOnRandomFiles) {
         const bool cutShort = below(10) == 0;
         while (produced < needed) {
             if (below(3) == 0) {
-                const std::uint32_t run = below(64); // 0 now and then: a run of nothing
-                file += static_cast<char>(0xC0 | run);
-                file += static_cast<char>(below(256));
+                // 0 now and then: a run of nothing.
+                const std::uint32_t run = below(PcxFormat::LongestRun + 1);
+                PcxFormat::AppendRun(file, run, static_cast<std::uint8_t>(below(256)));
                 produced += run;
             } else {
-                file += static_cast<char>(below(0xC0));
+                file += static_cast<char>(below(PcxFormat::RunMark)); // a literal
                 produced += 1;
             }
             if (cutShort && produced * 2 > needed) {
@@ -641,7 +634,7 @@ TEST(PcxImage, MatchesANaiveDecoderOnRandomFiles) {
             break;
         }
         SCOPED_TRACE(round);
-        const PcxImage image = Decode(file);
+        const PcxImage image = PcxImage::Decode(file);
         const std::optional<std::vector<std::uint8_t>> expected = NaiveDecode(file);
         if (!expected) {
             // Cut far enough short, the size check answers before any decoding.

@@ -12,17 +12,12 @@
 #include <iterator>
 #include <ostream>
 
-// Failed checks show the error's number rather than a byte dump.
+// Failed checks show the error's name rather than a byte dump.
 void PrintTo(PngError error, std::ostream* out) {
-    *out << "PngError " << static_cast<int>(error);
+    *out << NameOf(error);
 }
 
 namespace {
-
-PngImage Decode(const std::string& file, std::uint32_t maxSide = PngImage::DefaultMaxSide) {
-    return PngImage::Decode(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(),
-                            maxSide);
-}
 
 std::vector<std::uint8_t> PixelsOf(const PngImage& image) {
     if (!image.pixels) {
@@ -106,7 +101,7 @@ TEST(PngImage, FormatAndBottomRowFirstPerColourType) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const PngImage image = Decode(EncodePng(c.fixture));
+        const PngImage image = PngImage::Decode(EncodePng(c.fixture));
         ASSERT_EQ(image.error, PngError::None);
         EXPECT_EQ(image.colourType, c.fixture.colourType);
         EXPECT_EQ(image.channels, c.channels);
@@ -124,7 +119,7 @@ TEST(PngImage, AnIgnoredTransparencyChunkAddsNoAlpha) {
         WithChunkAfterHeader(EncodePng(RgbFixture()), "PLTE", std::string("\xFF\0\0", 3));
     const std::string file =
         WithChunkAfterHeader(withPalette, "tRNS", std::string("\0\0\0\x28\0\0", 6));
-    const PngImage image = Decode(file);
+    const PngImage image = PngImage::Decode(file);
     ASSERT_EQ(image.error, PngError::None);
     EXPECT_EQ(image.channels, 3u);
     EXPECT_EQ(image.rowBytes, 9u);
@@ -137,7 +132,7 @@ TEST(PngImage, SixteenBitSamplesAreScaledNotStripped) {
     fixture.bitDepth = 16;
     // 0x12FF rounds up to 19 where dropping the low byte would give 18.
     fixture.samples = {0x12FF, 0x8080, 0xFFFF, 0x0000, 0x1234, 0x00FF};
-    const PngImage image = Decode(EncodePng(fixture));
+    const PngImage image = PngImage::Decode(EncodePng(fixture));
     ASSERT_EQ(image.error, PngError::None);
     EXPECT_EQ(image.channels, 3u);
     EXPECT_EQ(PixelsOf(image), (std::vector<std::uint8_t>{19, 128, 255, 0, 18, 1}));
@@ -154,11 +149,11 @@ TEST(PngImage, InterlacedDecodesLikeNonInterlaced) {
         fixture.samples.push_back(static_cast<std::uint16_t>((i * 37 + i / 7) % 256));
         topRowFirst.push_back(static_cast<std::uint8_t>(fixture.samples.back()));
     }
-    const PngImage plain = Decode(EncodePng(fixture));
+    const PngImage plain = PngImage::Decode(EncodePng(fixture));
     fixture.interlaced = true;
     const std::string interlacedFile = EncodePng(fixture);
     ASSERT_EQ(interlacedFile[IhdrInterlace], 1) << "the fixture is not interlaced";
-    const PngImage interlaced = Decode(interlacedFile);
+    const PngImage interlaced = PngImage::Decode(interlacedFile);
 
     ASSERT_EQ(plain.error, PngError::None);
     ASSERT_EQ(interlaced.error, PngError::None);
@@ -172,7 +167,7 @@ TEST(PngImage, RefusesWhatIsNotAPng) {
     const std::string cases[] = {"", "GIF89a\x01\x00\x01\x00", std::string("\x89PNG\r\n\x1a", 7),
                                  wrongSignature};
     for (const std::string& file : cases) {
-        const PngImage image = Decode(file);
+        const PngImage image = PngImage::Decode(file);
         EXPECT_EQ(image.error, PngError::NotAPng) << file.size() << " bytes";
         EXPECT_EQ(image.colourType, -1);
         EXPECT_FALSE(image.pixels);
@@ -181,7 +176,7 @@ TEST(PngImage, RefusesWhatIsNotAPng) {
 
 TEST(PngImage, PixelsWithoutMemoryFailInsideLibpngWithoutAnImage) {
     const RefusedMemory refused;
-    const PngImage image = Decode(EncodePng(RgbFixture()));
+    const PngImage image = PngImage::Decode(EncodePng(RgbFixture()));
     EXPECT_EQ(image.error, PngError::LibPngFailed);
     EXPECT_FALSE(image.pixels);
     EXPECT_EQ(refused.Asked(), 1u);
@@ -208,7 +203,7 @@ TEST(PngImage, CorruptDataFailsInsideLibpngWithoutAnImage) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const PngImage image = Decode(c.file);
+        const PngImage image = PngImage::Decode(c.file);
         EXPECT_EQ(image.error, PngError::LibPngFailed);
         EXPECT_EQ(image.colourType, c.colourType);
         EXPECT_FALSE(image.pixels);
@@ -220,17 +215,17 @@ TEST(PngImage, AChunkLongerThanTheFileIsRefusedBeforeLibpngSizesABufferFromIt) {
     std::string file = WithChunkAfterHeader(EncodePng(RgbFixture()), "iTXt", "Title");
     const std::size_t length = FindChunk(file, "iTXt");
     file.replace(length, 4, std::string("\x75\x75\x00\x00", 4)); // about 1.97 GB
-    const PngImage image = Decode(file);
+    const PngImage image = PngImage::Decode(file);
     EXPECT_EQ(image.error, PngError::ChunkPastEnd);
     EXPECT_EQ(image.colourType, -1);
     EXPECT_FALSE(image.pixels);
     // What libpng itself would report once it read past the end.
-    EXPECT_EQ(PngImage::Line(PngError::ChunkPastEnd), ConsoleLine::PngLibPngFailed);
+    EXPECT_EQ(LineOf(PngError::ChunkPastEnd), ConsoleLine::PngLibPngFailed);
 
     // The same chunk after the image data is never read: the image decodes.
     std::string trailing = EncodePng(RgbFixture());
     trailing.insert(trailing.size() - 12, std::string("\x75\x75\x00\x00iTXtTitle", 13));
-    EXPECT_EQ(Decode(trailing).error, PngError::None);
+    EXPECT_EQ(PngImage::Decode(trailing).error, PngError::None);
 }
 
 TEST(PngImage, HeaderLargerThanItsDataIsRefusedBeforeAllocating) {
@@ -241,11 +236,11 @@ TEST(PngImage, HeaderLargerThanItsDataIsRefusedBeforeAllocating) {
     file.replace(PngSignature.size(), ihdr.size(), ihdr);
     file += std::string(1024, '\0');
 
-    const PngImage lie = Decode(file);
+    const PngImage lie = PngImage::Decode(file);
     EXPECT_EQ(lie.error, PngError::ImageLargerThanFile);
     EXPECT_EQ(lie.width, 16384u);
     EXPECT_FALSE(lie.pixels);
-    EXPECT_EQ(PngImage::Line(PngError::ImageLargerThanFile), ConsoleLine::PngLibPngFailed);
+    EXPECT_EQ(LineOf(PngError::ImageLargerThanFile), ConsoleLine::PngLibPngFailed);
 
     // The most compressible honest image there is, one flat colour, stays within the bound.
     PngFixture flat;
@@ -253,7 +248,7 @@ TEST(PngImage, HeaderLargerThanItsDataIsRefusedBeforeAllocating) {
     flat.width = 2048;
     flat.height = 2048;
     flat.samples.assign(std::size_t{2048} * 2048 * 4, 9);
-    EXPECT_EQ(Decode(EncodePng(flat)).error, PngError::None);
+    EXPECT_EQ(PngImage::Decode(EncodePng(flat)).error, PngError::None);
 }
 
 TEST(PngImage, SizeLimitIsCheckedWhileReadingTheHeader) {
@@ -262,7 +257,7 @@ TEST(PngImage, SizeLimitIsCheckedWhileReadingTheHeader) {
     const std::string file =
         PngSignature + PngHeaderChunk(1000000, 1000000, 8, PNG_COLOR_TYPE_RGB_ALPHA);
 
-    const PngImage huge = Decode(file);
+    const PngImage huge = PngImage::Decode(file);
     EXPECT_EQ(huge.error, PngError::LibPngFailed);
     EXPECT_EQ(huge.colourType, -1) << "refused only after the header was accepted";
     EXPECT_EQ(huge.width, 0u);
@@ -277,10 +272,10 @@ TEST(PngImage, SizeLimitIsCheckedWhileReadingTheHeader) {
     tall.width = 1;
     tall.height = 5;
     tall.samples.assign(15, 7);
-    EXPECT_EQ(Decode(EncodePng(wide), 4).error, PngError::LibPngFailed);
-    EXPECT_EQ(Decode(EncodePng(tall), 4).error, PngError::LibPngFailed);
-    EXPECT_EQ(Decode(EncodePng(wide), 5).error, PngError::None);
-    EXPECT_EQ(Decode(EncodePng(tall), 5).error, PngError::None);
+    EXPECT_EQ(PngImage::Decode(EncodePng(wide), {.maxSide = 4}).error, PngError::LibPngFailed);
+    EXPECT_EQ(PngImage::Decode(EncodePng(tall), {.maxSide = 4}).error, PngError::LibPngFailed);
+    EXPECT_EQ(PngImage::Decode(EncodePng(wide), {.maxSide = 5}).error, PngError::None);
+    EXPECT_EQ(PngImage::Decode(EncodePng(tall), {.maxSide = 5}).error, PngError::None);
 }
 
 // The oracle ignores colour management only when the file carries none: our decoder applies no
@@ -331,7 +326,7 @@ TEST(PngImage, PngSuiteConformance) {
         SCOPED_TRACE(name);
         std::ifstream in(entry.path(), std::ios::binary);
         const std::string file{std::istreambuf_iterator<char>(in), {}};
-        const PngImage image = Decode(file);
+        const PngImage image = PngImage::Decode(file);
         if (name[0] == 'x') {
             EXPECT_NE(image.error, PngError::None);
             EXPECT_FALSE(image.pixels);

@@ -32,10 +32,6 @@ std::uint32_t Be32(const std::string& bytes, std::size_t offset) {
     return v;
 }
 
-const auto* Data(const std::string& bytes) {
-    return reinterpret_cast<const std::uint8_t*>(bytes.data());
-}
-
 TEST(GeneratedContent, LevelMeshIsTrianglesInTheObjSubset) {
     const std::string text = ReadBytes(BuiltContent() / "models/level/0.obj");
     const ObjFile obj = ObjFile::Decode(text);
@@ -66,7 +62,7 @@ TEST(GeneratedContent, LevelMeshIsTrianglesInTheObjSubset) {
 
 TEST(GeneratedContent, LevelTextureIsAnRgbPngAtLeast512Square) {
     const std::string bytes = ReadBytes(BuiltContent() / "models/level/0.png");
-    const PngImage png = PngImage::Decode(Data(bytes), bytes.size());
+    const PngImage png = PngImage::Decode(bytes);
     ASSERT_EQ(png.error, PngError::None);
     EXPECT_EQ(png.colourType, 2);
     EXPECT_EQ(png.channels, 3u);
@@ -91,7 +87,7 @@ TEST_P(GeneratedCharacter, ModelAndSkinDecodeAndAgree) {
 
     // The skin the model names exists beside it and decodes at the size the header gives.
     const std::string pcxBytes = ReadBytes(BuiltContent() / md2.firstSkin);
-    const PcxImage pcx = PcxImage::Decode(Data(pcxBytes), pcxBytes.size());
+    const PcxImage pcx = PcxImage::Decode(pcxBytes);
     ASSERT_EQ(pcx.error, PcxError::None);
     EXPECT_GE(pcx.width, 256u);
     EXPECT_GE(pcx.height, 256u);

@@ -26,10 +26,6 @@ std::uint32_t Le(const std::string& bytes, std::size_t offset, int size) {
     return v;
 }
 
-PngImage DecodePng(const std::string& bytes) {
-    return PngImage::Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-}
-
 std::string PngPath(int size) {
     const std::string side = std::to_string(size);
     return "hicolor/" + side + "x" + side + "/apps/dont-crash.png";
@@ -45,7 +41,7 @@ TEST(Icon, EverySizeShowsTheHelmetOnAnOpaqueTile) {
     ASSERT_EQ(contentgen::IconFiles().size(), contentgen::IconSizes.size() + 1);
     for (const int size : contentgen::IconSizes) {
         SCOPED_TRACE(size);
-        const PngImage png = DecodePng(ReadBytes(BuiltIcons() / PngPath(size)));
+        const PngImage png = PngImage::Decode(ReadBytes(BuiltIcons() / PngPath(size)));
         ASSERT_EQ(png.error, PngError::None);
         ASSERT_EQ(png.colourType, 6);
         ASSERT_EQ(png.channels, 4u);
@@ -106,7 +102,7 @@ TEST(Icon, WindowsIconHoldsThePngPictures) {
             EXPECT_TRUE(picture == pngBytes) << "the 256-pixel picture is the PNG itself";
             continue;
         }
-        const PngImage png = DecodePng(pngBytes);
+        const PngImage png = PngImage::Decode(pngBytes);
         ASSERT_EQ(png.error, PngError::None);
         const std::size_t side = static_cast<std::size_t>(size);
         const std::size_t maskRow = (side + 31) / 32 * 4;

@@ -155,9 +155,9 @@ TEST(LevelMesh, EveryFaceFacesOpenSpaceWithSolidBehindIt) {
 }
 
 TEST(LevelMesh, TextureCoordinatesLandInTheirAtlasRectangles) {
-    const std::string bytes = contenttest::ReadBytes(BuiltContent() / "models/level/0.png");
-    const PngImage png =
-        PngImage::Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    const std::string bytes =
+        contenttest::ReadBytes(BuiltContent() / "models/level/0.png");
+    const PngImage png = PngImage::Decode(bytes);
     ASSERT_EQ(png.error, PngError::None);
     const float width = static_cast<float>(png.width), height = static_cast<float>(png.height);
     for (const Triangle& t : LoadLevel()) {

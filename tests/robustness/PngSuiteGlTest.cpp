@@ -79,8 +79,7 @@ TEST(PngSuiteThroughTheLoader, UploadsRefusesOrReportsEveryFile) {
             ++refused;
         } else if (colourType == 2 || colourType == 6) {
             EXPECT_TRUE(printed.empty());
-            const PngImage image =
-                PngImage::Decode(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+            const PngImage image = PngImage::Decode(file);
             ASSERT_EQ(image.error, PngError::None);
             ASSERT_EQ(texture->format, image.channels == 4 ? GL_RGBA : GL_RGB);
             EXPECT_EQ(texture->width, image.width);

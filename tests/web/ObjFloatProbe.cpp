@@ -1,12 +1,12 @@
-// Prints what ObjFile::ExtractFloat makes of each input, one result line per input line, so that
+// Prints what ObjFloat::Extract makes of each input, one result line per input line, so that
 // the Linux program and the browser build can be compared answer for answer
-// (scripts/test-web.sh). On Linux the unit tests prove ExtractFloat bit-identical to
+// (scripts/test-web.sh). On Linux the unit tests prove ObjFloat::Extract bit-identical to
 // stream extraction; the browser's standard library has another stream, and no floating-point
 // from_chars, so there the proof is agreement with the Linux answers.
 // Input: a file of hex-encoded byte strings, one per line (inputs may hold any white space).
 // Output: "ok <float bits as hex> <characters consumed>" or "fail", one line each.
 
-#include "assets/ObjFile.h"
+#include "assets/ObjFloat.h"
 
 #include <bit>
 #include <cstdint>
@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
         hex.clear();
         const char* cursor = text.data();
         float value = 0.0f;
-        if (ObjFile::ExtractFloat(cursor, text.data() + text.size(), value)) {
+        if (ObjFloat::Extract(cursor, text.data() + text.size(), value)) {
             std::printf("ok %08x %zu\n", static_cast<unsigned>(std::bit_cast<std::uint32_t>(value)),
                         static_cast<std::size_t>(cursor - text.data()));
         } else {

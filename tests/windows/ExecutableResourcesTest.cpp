@@ -192,8 +192,7 @@ TEST(ExecutableResources, ExplorerDrawsTheGeneratedPicture) {
     const std::string side_ = std::to_string(side);
     const std::string png = ReadFile(std::string(DONT_CRASH_ICON_DIR) + "/hicolor/" + side_ + "x" +
                                      side_ + "/apps/dont-crash.png");
-    const PngImage expected =
-        PngImage::Decode(reinterpret_cast<const std::uint8_t*>(png.data()), png.size());
+    const PngImage expected = PngImage::Decode(png);
     ASSERT_EQ(expected.error, PngError::None) << "no generated " << side << "-pixel picture";
     ASSERT_EQ(expected.width, static_cast<std::uint32_t>(side));
     int different = 0;

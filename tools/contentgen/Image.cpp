@@ -165,21 +165,7 @@ std::vector<std::uint8_t> EncodePcx(const IndexedImage& image) {
             line[static_cast<std::size_t>(x)] =
                 image.indices[static_cast<std::size_t>(y) * image.width + sx];
         }
-        for (int x = 0; x < bytesPerLine;) {
-            const std::uint8_t value = line[static_cast<std::size_t>(x)];
-            int run = 1;
-            while (x + run < bytesPerLine && run < 63 &&
-                   line[static_cast<std::size_t>(x + run)] == value) {
-                ++run;
-            }
-            // A literal byte with both top bits set would read as a run count, so it always goes
-            // out as a run, even of one.
-            if (run > 1 || value >= 0xC0) {
-                out.push_back(static_cast<std::uint8_t>(0xC0 | run));
-            }
-            out.push_back(value);
-            x += run;
-        }
+        PcxFormat::EncodeLine(line, out);
     }
     out.push_back(PcxFormat::PaletteMarker);
     for (const Rgb& c : image.palette) {

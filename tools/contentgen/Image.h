@@ -52,8 +52,9 @@ std::vector<std::uint8_t> EncodePng(const RgbImage& image);
 // The same with colour type 6 (RGB with alpha).
 std::vector<std::uint8_t> EncodePng(const RgbaImage& image);
 
-// PCX version 5: one plane of 8-bit indices, run-length encoded line by line (runs never cross a
-// scan line), BytesPerLine rounded up to even, then the 0x0C marker and the 768-byte palette.
+// PCX version 5: one plane of 8-bit indices, each scan line run-length encoded on its own
+// (PcxFormat::EncodeLine), BytesPerLine rounded up to even, then the 0x0C marker and the 768-byte
+// palette.
 std::vector<std::uint8_t> EncodePcx(const IndexedImage& image);
 
 // The Windows icon file: a header, one directory entry per picture, then the pictures in the

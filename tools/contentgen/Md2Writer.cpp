@@ -4,36 +4,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 namespace contentgen {
 
 namespace {
 
-void PutU8(std::vector<std::uint8_t>& out, std::uint8_t v) {
-    out.push_back(v);
-}
-
-void PutLe16(std::vector<std::uint8_t>& out, std::uint16_t v) {
-    out.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void PutLe32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) {
-        out.push_back(static_cast<std::uint8_t>((v >> (8 * i)) & 0xFF));
-    }
-}
-
-void PutFloat(std::vector<std::uint8_t>& out, float v) {
-    std::uint32_t bits = 0;
-    std::memcpy(&bits, &v, sizeof bits);
-    PutLe32(out, bits);
-}
-
-void PutName(std::vector<std::uint8_t>& out, const std::string& name, std::size_t field) {
-    for (std::size_t i = 0; i < field; ++i) {
-        out.push_back(i < name.size() && i + 1 < field ? static_cast<std::uint8_t>(name[i]) : 0);
+// A name in a fixed field of an MD2 record: at most size - 1 bytes, so that a NUL always ends it.
+template <std::size_t Size> void PutName(char (&field)[Size], const std::string& name) {
+    for (std::size_t i = 0; i < Size; ++i) {
+        field[i] = i < name.size() && i + 1 < Size ? name[i] : '\0';
     }
 }
 
@@ -43,31 +22,20 @@ std::vector<std::uint8_t> EncodeMd2(const Md2Content& content) {
     Md2Format::Header header;
     header.skinWidth = content.skinWidth;
     header.skinHeight = content.skinHeight;
-    header.skinCount = 1;
     header.vertexCount =
         content.frames.empty() ? 0 : static_cast<std::int32_t>(content.frames[0].positions.size());
-    header.texCoordCount = static_cast<std::int32_t>(content.texCoords.size());
-    header.triangleCount = static_cast<std::int32_t>(content.triangles.size());
-    header.frameCount = static_cast<std::int32_t>(content.frames.size());
-    // The blocks follow the header in order; no GL commands, so they start where the file ends.
-    header = Md2Format::Packed(header);
 
-    const auto headerBytes = Md2Format::WriteHeader(header);
-    std::vector<std::uint8_t> out(headerBytes.begin(), headerBytes.end());
-    out.reserve(static_cast<std::size_t>(header.endOffset));
-    PutName(out, content.skinName, Md2Format::SkinNameSize);
+    std::vector<Md2Format::TexCoord> texCoords;
     for (const Md2TexCoord& tc : content.texCoords) {
-        PutLe16(out, static_cast<std::uint16_t>(tc.s));
-        PutLe16(out, static_cast<std::uint16_t>(tc.t));
+        texCoords.push_back({tc.s, tc.t});
     }
+    std::vector<Md2Format::Triangle> triangles;
     for (const Md2Triangle& tri : content.triangles) {
-        for (std::uint16_t v : tri.vertex) {
-            PutLe16(out, v);
-        }
-        for (std::uint16_t t : tri.texCoord) {
-            PutLe16(out, t);
-        }
+        Md2Format::Triangle& triangle = triangles.emplace_back();
+        std::copy_n(tri.vertex, 3, triangle.vertex);
+        std::copy_n(tri.texCoord, 3, triangle.texCoord);
     }
+    std::vector<Md2Format::Frame> frames;
     for (const Md2Frame& frame : content.frames) {
         Vec3 lo{1e30f, 1e30f, 1e30f}, hi{-1e30f, -1e30f, -1e30f};
         for (const Vec3& p : frame.positions) {
@@ -78,29 +46,28 @@ std::vector<std::uint8_t> EncodeMd2(const Md2Content& content) {
             lo = hi = Vec3{};
         }
         const float extent[3] = {hi.x - lo.x, hi.y - lo.y, hi.z - lo.z};
-        float scale[3];
+        const float origin[3] = {lo.x, lo.y, lo.z};
+        Md2Format::Frame& record = frames.emplace_back();
         for (int a = 0; a < 3; ++a) {
             // A flat box still needs a non-zero step; every byte is 0 then anyway.
-            scale[a] = extent[a] > 0.0f ? extent[a] / 255.0f : 1.0f;
+            record.header.scale[a] = extent[a] > 0.0f ? extent[a] / 255.0f : 1.0f;
+            record.header.translate[a] = origin[a];
         }
-        PutFloat(out, scale[0]);
-        PutFloat(out, scale[1]);
-        PutFloat(out, scale[2]);
-        PutFloat(out, lo.x);
-        PutFloat(out, lo.y);
-        PutFloat(out, lo.z);
-        PutName(out, frame.name, Md2Format::FrameNameSize);
-        const float origin[3] = {lo.x, lo.y, lo.z};
+        PutName(record.header.name, frame.name);
         for (const Vec3& p : frame.positions) {
             const float value[3] = {p.x, p.y, p.z};
+            Md2Format::Vertex& vertex = record.vertices.emplace_back();
             for (int a = 0; a < 3; ++a) {
-                const float step = std::round((value[a] - origin[a]) / scale[a]);
-                PutU8(out, static_cast<std::uint8_t>(std::clamp(step, 0.0f, 255.0f)));
+                const float step = std::round((value[a] - origin[a]) / record.header.scale[a]);
+                vertex.position[a] = static_cast<std::uint8_t>(std::clamp(step, 0.0f, 255.0f));
             }
-            PutU8(out, 0); // normal index: the engine does no lighting
+            vertex.normalIndex = 0; // the engine does no lighting
         }
     }
-    return out;
+    // One skin, cut so that a NUL ends it.
+    const std::string skins[] = {content.skinName.substr(0, Md2Format::SkinNameSize - 1)};
+    // The blocks follow the header in order; no GL commands, so they start where the file ends.
+    return Md2Format::WriteFile(header, skins, texCoords, triangles, frames);
 }
 
 } // namespace contentgen

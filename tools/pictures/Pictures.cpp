@@ -16,8 +16,7 @@ std::optional<Picture> ReadPicture(const std::filesystem::path& file) {
         return std::nullopt;
     }
     const std::string bytes{std::istreambuf_iterator<char>(in), {}};
-    const PngImage image =
-        PngImage::Decode(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+    const PngImage image = PngImage::Decode(bytes);
     if (image.error != PngError::None || (image.channels != 3 && image.channels != 4)) {
         return std::nullopt;
     }
