@@ -204,14 +204,10 @@ Md2File DecodeFile(std::string_view bytes) {
 } // namespace
 
 Md2File Md2File::Decode(std::string_view bytes, const DecodeLimits&) {
-    try {
-        return DecodeFile(bytes);
-    } catch (const std::bad_alloc&) {
-        // Nothing is allocated before the header is accepted: the frames passed every check, but
-        // the system had not that much to give.
-        Md2File file;
-        file.headerAccepted = true;
-        file.error = Md2Error::OutOfMemory;
-        return file;
-    }
+    // Nothing is allocated before the header is accepted: the frames passed every check, but the
+    // system had not that much to give.
+    Md2File refused;
+    refused.headerAccepted = true;
+    refused.error = Md2Error::OutOfMemory;
+    return WithoutThrowing([bytes] { return DecodeFile(bytes); }, std::move(refused));
 }

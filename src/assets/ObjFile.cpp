@@ -295,11 +295,7 @@ ObjFile DecodeFile(std::string_view bytes) {
 } // namespace
 
 ObjFile ObjFile::Decode(std::string_view bytes, const DecodeLimits&) {
-    try {
-        return DecodeFile(bytes);
-    } catch (const std::bad_alloc&) {
-        ObjFile file;
-        file.error = ObjError::OutOfMemory;
-        return file;
-    }
+    ObjFile refused;
+    refused.error = ObjError::OutOfMemory;
+    return WithoutThrowing([bytes] { return DecodeFile(bytes); }, std::move(refused));
 }

@@ -12,6 +12,9 @@
 
 #include <GLFW/glfw3.h>
 
+#include <cstddef>
+#include <iterator>
+
 namespace {
 
 void Tell(const StartUpWatcher& watcher, StartUpStep step) {
@@ -41,23 +44,13 @@ void AdvanceAndDraw(Engine& engine) {
 } // namespace
 
 std::string_view StartUpStepName(StartUpStep step) {
-    switch (step) {
-    case StartUpStep::EngineCreated:
-        return "EngineCreated";
-    case StartUpStep::ContentResolved:
-        return "ContentResolved";
-    case StartUpStep::WindowLibraryUp:
-        return "WindowLibraryUp";
-    case StartUpStep::DisplayOpened:
-        return "DisplayOpened";
-    case StartUpStep::InputInstalled:
-        return "InputInstalled";
-    case StartUpStep::LevelBuilt:
-        return "LevelBuilt";
-    case StartUpStep::ClockRead:
-        return "ClockRead";
-    }
-    return "";
+    constexpr std::string_view Names[] = {
+#define DONT_CRASH_START_UP_STEP_TEXT(name) #name,
+        DONT_CRASH_START_UP_STEPS(DONT_CRASH_START_UP_STEP_TEXT)
+#undef DONT_CRASH_START_UP_STEP_TEXT
+    };
+    const auto index = static_cast<std::size_t>(step);
+    return index < std::size(Names) ? Names[index] : "";
 }
 
 bool StartUp(const StartUpWatcher& watcher) {

@@ -10,14 +10,19 @@
 // The steps of start-up, in the order they are taken. A watcher given to StartUp hears of each
 // just after it is done: the start-up benchmark times them, and tests point the content directory
 // elsewhere once it has been resolved.
+#define DONT_CRASH_START_UP_STEPS(X)                                                               \
+    X(EngineCreated)   /* EngineHolder::Instance(): empty caches, an empty Level */                \
+    X(ContentResolved) /* ContentPaths::Init: the directory beside the executable */               \
+    X(WindowLibraryUp) /* the error printer installed, then glfwInit */                            \
+    X(DisplayOpened)   /* window, context, GL set-up, the two shaders, the screen quad */          \
+    X(InputInstalled)  /* the key, cursor and mouse-button callbacks, in that order */             \
+    X(LevelBuilt)      /* the scene, its models and their textures */                              \
+    X(ClockRead)       /* lastFrameTime; the first frame may begin */
+
 enum class StartUpStep {
-    EngineCreated,   // EngineHolder::Instance(): empty caches, an empty Level
-    ContentResolved, // ContentPaths::Init: the directory beside the executable
-    WindowLibraryUp, // the error printer installed, then glfwInit
-    DisplayOpened,   // window, context, GL set-up, the two shaders, the screen quad
-    InputInstalled,  // the key, cursor and mouse-button callbacks, in that order
-    LevelBuilt,      // the scene, its models and their textures
-    ClockRead,       // lastFrameTime; the first frame may begin
+#define DONT_CRASH_START_UP_STEP_NAME(name) name,
+    DONT_CRASH_START_UP_STEPS(DONT_CRASH_START_UP_STEP_NAME)
+#undef DONT_CRASH_START_UP_STEP_NAME
 };
 
 using StartUpWatcher = std::function<void(StartUpStep)>;
