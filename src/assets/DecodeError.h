@@ -20,7 +20,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <new>
 #include <string_view>
 
 #define DONT_CRASH_DECODE_ERROR_NAME(name, line) name,
@@ -44,13 +43,3 @@
         const auto index = static_cast<std::size_t>(error);                                        \
         return index < std::size(Names) ? Names[index] : "?";                                      \
     }
-
-// Runs a decoder's work and gives its result, or `refused` when the system had not the memory the
-// work asked for: a decoder reports that as its own error instead of letting std::bad_alloc out.
-template <typename Result, typename Work> Result WithoutThrowing(Work&& work, Result refused) {
-    try {
-        return work();
-    } catch (const std::bad_alloc&) {
-        return refused;
-    }
-}

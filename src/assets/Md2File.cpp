@@ -1,6 +1,7 @@
 #include "assets/Md2File.h"
 
 #include "assets/Md2Format.h"
+#include "assets/WithoutThrowing.h"
 
 #include <cstddef>
 #include <cstring>

@@ -1,6 +1,7 @@
 #include "assets/ObjFile.h"
 
 #include "assets/ObjFloat.h"
+#include "assets/WithoutThrowing.h"
 
 #include <algorithm>
 #include <cstring>
