@@ -130,21 +130,24 @@ INSTANTIATE_TEST_SUITE_P(Characters, GeneratedCharacter,
                          [](const auto& info) { return std::string(info.param); });
 
 TEST(GeneratedContent, TwoRunsWriteTheSameBytes) {
+    // Two fresh runs in this process, not the build's own folder: a cross-build takes its content
+    // from the host's generator, whose compiler may round the model's floats differently.
     struct Output {
         bool (*generate)(const std::string& directory);
         std::vector<std::string> files;
-        std::filesystem::path first; // what the build wrote
     };
-    for (const Output& output :
-         {Output{contentgen::GenerateContent, contentgen::ContentFiles(), BuiltContent()},
-          Output{contentgen::GenerateIcons, contentgen::IconFiles(), BuiltIcons()}}) {
+    for (const Output& output : {Output{contentgen::GenerateContent, contentgen::ContentFiles()},
+                                 Output{contentgen::GenerateIcons, contentgen::IconFiles()}}) {
+        const std::filesystem::path first = contenttest::FreshDirectory("once");
         const std::filesystem::path second = contenttest::FreshDirectory("again");
+        ASSERT_TRUE(output.generate(first.string()));
         ASSERT_TRUE(output.generate(second.string()));
         for (const std::string& file : output.files) {
-            const std::string first = ReadBytes(output.first / file);
-            EXPECT_FALSE(first.empty()) << file;
-            EXPECT_TRUE(first == ReadBytes(second / file)) << file << " differs between runs";
+            const std::string bytes = ReadBytes(first / file);
+            EXPECT_FALSE(bytes.empty()) << file;
+            EXPECT_TRUE(bytes == ReadBytes(second / file)) << file << " differs between runs";
         }
+        std::filesystem::remove_all(first);
         std::filesystem::remove_all(second);
     }
 }
