@@ -8,7 +8,7 @@
 # zlib, libpng and GoogleTest are built for wasm once, from Debian's source packages, into a cache
 # folder ($DONT_CRASH_WEB_DEPS, by default .cache/web-deps): Emscripten's own ports download their
 # sources, which cannot work offline. The models and textures are written by the content generator
-# built for this machine in build-web-host/.
+# built for this machine in build-host/ (build_host_tools in scripts/lib.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -87,19 +87,14 @@ fi
 
 # The content generator runs while the browser build builds, and the content tool serves the page
 # tests, so both are built for this machine; so is the Linux program, the tests' reference.
-build_host() {
-    cmake -S . -B build-web-host -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-        -DDONT_CRASH_TESTS=OFF -DDONT_CRASH_WERROR="$(ci_werror)" >/dev/null
-    cmake --build build-web-host -j 2 --target contentgen contenttool dont-crash
-}
 build_web() {
     emcmake cmake -S . -B build-web -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_FIND_ROOT_PATH="$prefix" -DDONT_CRASH_WERROR="$(ci_werror)" \
-        -DDONT_CRASH_HOST_CONTENTGEN="$root/build-web-host/tools/contentgen" >/dev/null
+        -DDONT_CRASH_HOST_CONTENTGEN="$host_build/tools/contentgen" >/dev/null
     cmake --build build-web -j 2 --target dont-crash web_archive
 }
 timed "build-web: the content generator, the content tool and the program, for this machine" \
-    build_host
+    build_host_tools
 timed "build-web: the engine for the browser (build-web)" build_web
 echo "build-web.sh: serve build-web/ over HTTP and open index.html;" \
     "the same files are in build-web/dont-crash-$(project_version build-web)-web.zip"

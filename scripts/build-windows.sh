@@ -5,7 +5,7 @@
 #   2. Builds GLFW, libpng and GoogleTest for Windows from Debian's source packages, statically,
 #      once per version, into a cache folder; GLM's headers are copied from the build machine.
 #   3. Builds the content generator, the content tool and the program for the build machine
-#      (build-windows/host).
+#      (build-host/, shared with the browser build).
 #   4. Cross-builds the engine, its tests and its content into build-windows/.
 #   5. Packs the release archive build-windows/dont-crash-<version>-windows-x86_64.zip.
 #
@@ -126,25 +126,19 @@ flock -u 9
 # --- 3. The content generator and the program for the build machine ----------------------------
 # The content is generated here, as the Linux build generates it; the Linux program of the same
 # tree draws the picture that scripts/test-windows.sh holds the Windows one against.
-build_host() {
-    cmake -S "$root" -B "$build/host" -G Ninja -DDONT_CRASH_TESTS=OFF -DDONT_CRASH_BENCH=OFF \
-        -DDONT_CRASH_WERROR="$(ci_werror)" >/dev/null
-    cmake --build "$build/host" --target contentgen contenttool dont-crash -j "$jobs"
-}
-
 # --- 4. The engine for Windows -------------------------------------------------------------------
 cross_build() {
     local deps_list
     deps_list=$(IFS=';' && echo "${prefixes[*]}")
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         "-DDONT_CRASH_WINDOWS_DEPS=$deps_list" -DDONT_CRASH_WERROR="$(ci_werror)" \
-        "-DDONT_CRASH_HOST_CONTENTGEN=$build/host/tools/contentgen" >/dev/null
+        "-DDONT_CRASH_HOST_CONTENTGEN=$host_build/tools/contentgen" >/dev/null
     cmake --build "$build" -j "$jobs"
 }
 
 timed "build-windows: packages" install_packages
 timed "build-windows: Windows libraries" build_windows_libraries
-timed "build-windows: host content generator, content tool and program" build_host
+timed "build-windows: host content generator, content tool and program" build_host_tools
 timed "build-windows: cross build" cross_build
 
 # --- 5. The release archive ----------------------------------------------------------------------

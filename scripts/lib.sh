@@ -10,6 +10,11 @@
 #                                one failure does not hide the others; checks_verdict <who> then
 #                                prints the tally and fails if any check did
 #   wine_environment             this project's Wine settings (scripts/wine.sh)
+#   build_host_tools             the content generator, the content tool and the program for this
+#                                machine, in $host_build (build-host/): the browser and Windows
+#                                builds write their content with the one and test against the others
+
+host_build=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build-host
 
 ci_werror() {
     if [ "${CI:-}" = "true" ]; then echo ON; else echo OFF; fi
@@ -69,4 +74,16 @@ wine_environment() {
     export WINEDEBUG=${WINEDEBUG:--all}
     export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
     export LC_ALL=C.UTF-8
+}
+
+build_host_tools() {
+    mkdir -p "$host_build"
+    (
+        # One tree for every build that needs it; two run at once wait for each other here.
+        flock 9
+        cmake -S "$host_build/.." -B "$host_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+            -DDONT_CRASH_TESTS=OFF -DDONT_CRASH_BENCH=OFF -DDONT_CRASH_WERROR="$(ci_werror)" \
+            >/dev/null
+        cmake --build "$host_build" -j 2 --target contentgen contenttool dont-crash
+    ) 9>"$host_build/.lock"
 }

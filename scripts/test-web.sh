@@ -12,7 +12,7 @@
 #  4. the web archive unpacked into an empty folder, served by python3 -m http.server, and its page
 #     in headless Chromium against the Linux program: the scene draws, Escape ends it.
 # Screenshots and the cases' files are kept in build-web-test/. Pictures are compared, and content
-# broken, by the content tool built for this machine (build-web-host/tools/contenttool).
+# broken, by the content tool built for this machine (build-host/tools/contenttool).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -22,7 +22,7 @@ source scripts/lib.sh
 timed "test-web: scripts/build-web.sh" scripts/build-web.sh
 # shellcheck source=scripts/web-env.sh
 source scripts/web-env.sh
-export DONT_CRASH_CONTENT_TOOL=$root/build-web-host/tools/contenttool
+export DONT_CRASH_CONTENT_TOOL=$host_build/tools/contenttool
 
 work=$root/build-web-test
 rm -rf "$work"
@@ -40,7 +40,7 @@ timed "test-web: unit tests under node" unit_tests_under_node
 
 obj_floats() {
     python3 tests/web/float_inputs.py >"$work/floats.txt"
-    c++ -std=c++20 -O2 -Isrc tests/web/ObjFloatProbe.cpp build-web-host/libdecoders.a \
+    c++ -std=c++20 -O2 -Isrc tests/web/ObjFloatProbe.cpp "$host_build/libdecoders.a" \
         -o "$work/float-probe"
     em++ -std=c++20 -O2 -Isrc -include web/StdCompat.h -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1 \
         tests/web/ObjFloatProbe.cpp build-web/libdecoders.a -o "$work/float-probe.js"
@@ -68,8 +68,8 @@ make_case() {
     shift
     local reference=$work/reference/$name site=$work/site/$name
     mkdir -p "$reference" "$site"
-    cp build-web-host/dont-crash "$reference/"
-    cp -R build-web-host/Content "$reference/Content"
+    cp "$host_build/dont-crash" "$reference/"
+    cp -R "$host_build/Content" "$reference/Content"
     [ "$name" = good ] || "$DONT_CRASH_CONTENT_TOOL" bad-content break "$name" "$reference/Content"
     tests/web/linux_reference.sh "$reference/dont-crash" "$@" >/dev/null
     cp build-web/index.html build-web/dont-crash.js build-web/dont-crash.wasm "$site/"

@@ -64,7 +64,7 @@ class Checks:
 # Pictures are compared by the content tool built for this machine, through the comparer every
 # picture check of the project uses (tools/pictures).
 CONTENT_TOOL = os.environ.get("DONT_CRASH_CONTENT_TOOL") or os.path.join(
-    os.path.dirname(os.path.abspath(__file__)), "..", "..", "build-web-host", "tools",
+    os.path.dirname(os.path.abspath(__file__)), "..", "..", "build-host", "tools",
     "contenttool")
 
 
