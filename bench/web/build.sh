@@ -18,7 +18,8 @@ npm_dir=$root/build-web-bench/npm
 command -v npm >/dev/null 2>&1 || scripts/apt-install.sh npm
 scripts/apt-install.sh imagemagick
 
-for file in index.html dont-crash.js dont-crash.wasm dont-crash.data dont-crash.data.js; do
+page=(index.html dont-crash.js dont-crash.wasm dont-crash.data dont-crash.data.js)
+for file in "${page[@]}"; do
     if [ ! -f "build-web/$file" ]; then
         echo "bench/web/build.sh: build-web/$file is missing; run scripts/build-web.sh first" >&2
         exit 1
@@ -35,8 +36,7 @@ fi
 
 rm -rf "$site"
 mkdir -p "$site/ours" "$site/three"
-cp build-web/index.html build-web/dont-crash.js build-web/dont-crash.wasm build-web/dont-crash.data \
-    build-web/dont-crash.data.js "$site/ours/"
+cp "${page[@]/#/build-web/}" "$site/ours/"
 
 cp bench/web/three/index.html "$site/three/"
 NODE_PATH=$npm_dir/node_modules "$npm_dir/node_modules/.bin/esbuild" bench/web/three/main.js \
