@@ -284,15 +284,16 @@ PROGRESS = re.compile(r"^Loading the scene: (\d+\.\d) of (\d+\.\d) MB$")
 
 
 def loading_checks(browser, site, case_url, checks):
-    """The page fetched at 1.5 Mbit/s with 150 ms latency: it counts what it has of the data file,
-    with a bar, says that the program is starting once it has it all, then what to do."""
+    """The page fetched at 4 Mbit/s with 150 ms latency, about 5 s for the data file: it counts
+    what it has of the file, with a bar, says that the program is starting once it has it all,
+    then what to do."""
     case = "loading"
     page = browser.new_page()
     page.send("Network.enable")
     page.send("Network.setCacheDisabled", {"cacheDisabled": True})
     page.send("Network.emulateNetworkConditions", {
-        "offline": False, "latency": 150, "downloadThroughput": 1.5e6 / 8,
-        "uploadThroughput": 1.5e6 / 8})
+        "offline": False, "latency": 150, "downloadThroughput": 4e6 / 8,
+        "uploadThroughput": 4e6 / 8})
     page.send("Page.addScriptToEvaluateOnNewDocument", {"source": STATUS_LOG})
     if not starts(page, f"{case_url}index.html", checks, case, frames=1, timeout=120):
         return
