@@ -12,9 +12,11 @@
 #   wine_environment             this project's Wine settings (scripts/wine.sh)
 #   build_host_tools             the content generator, the content tool and the program for this
 #                                machine, in $host_build (build-host/): the browser and Windows
-#                                builds write their content with the one and test against the others
+#                                builds write their content with the one and test against the others.
+#                                DONT_CRASH_HOST_BUILD names a tree configured already to build them
+#                                in instead (CI's build/, which ./test has just built them in)
 
-host_build=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build-host
+host_build=${DONT_CRASH_HOST_BUILD:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build-host}
 
 ci_werror() {
     if [ "${CI:-}" = "true" ]; then echo ON; else echo OFF; fi
@@ -81,9 +83,11 @@ build_host_tools() {
     (
         # One tree for every build that needs it; two run at once wait for each other here.
         flock 9
-        cmake -S "$host_build/.." -B "$host_build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-            -DDONT_CRASH_TESTS=OFF -DDONT_CRASH_BENCH=OFF -DDONT_CRASH_WERROR="$(ci_werror)" \
-            >/dev/null
+        if [ -z "${DONT_CRASH_HOST_BUILD:-}" ]; then
+            cmake -S "$host_build/.." -B "$host_build" -G Ninja \
+                -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDONT_CRASH_TESTS=OFF -DDONT_CRASH_BENCH=OFF \
+                -DDONT_CRASH_WERROR="$(ci_werror)" >/dev/null
+        fi
         cmake --build "$host_build" -j 2 --target contentgen contenttool dont-crash
     ) 9>"$host_build/.lock"
 }
