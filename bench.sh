@@ -25,6 +25,11 @@ cd "$(dirname "$0")"
 
 if [ "${1:-}" = --web ]; then
     scripts/build-web.sh
+    # The two pages' pictures are compared by the content tool the browser build built beside its
+    # content generator.
+    # shellcheck source=scripts/lib.sh
+    source scripts/lib.sh
+    export DONT_CRASH_CONTENT_TOOL=$host_build/tools/contenttool
     bench/web/build.sh build-web-bench/site
     args=(--runs "${BENCH_WEB_RUNS:-5}" --seconds "${BENCH_WEB_SECONDS:-5}"
         --json build-web-bench/results.json)

@@ -61,17 +61,16 @@ class Checks:
         return ok
 
 
-# Pictures are compared by the content tool built for this machine, through the comparer every
-# picture check of the project uses (tools/pictures).
-CONTENT_TOOL = os.environ.get("DONT_CRASH_CONTENT_TOOL") or os.path.join(
-    os.path.dirname(os.path.abspath(__file__)), "..", "..", "build-host", "tools",
-    "contenttool")
-
-
 def compare_pictures(a, b, *options):
     """The content tool's figures for two pictures: pixels compared, differing, beyond the
-    tolerance, and the largest difference."""
-    result = subprocess.run([CONTENT_TOOL, "picture", "compare", a, b, *options],
+    tolerance, and the largest difference. Pictures are compared by the content tool built for
+    this machine, through the comparer every picture check of the project uses (tools/pictures);
+    scripts/test-web.sh and bench.sh --web say where it is, in DONT_CRASH_CONTENT_TOOL."""
+    tool = os.environ.get("DONT_CRASH_CONTENT_TOOL")
+    if not tool:
+        raise ValueError("DONT_CRASH_CONTENT_TOOL does not name the content tool built for this "
+                         "machine (scripts/test-web.sh and bench.sh --web set it)")
+    result = subprocess.run([tool, "picture", "compare", a, b, *options],
                             capture_output=True, text=True)
     figures = dict(field.split("=") for field in result.stdout.split())
     if result.returncode not in (0, 1) or "beyond" not in figures:
