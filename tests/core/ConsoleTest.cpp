@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -98,7 +97,22 @@ TEST(Console, EveryLineAndEveryObjReasonIsExplainedToUsers) {
     std::ifstream in(table);
     ASSERT_TRUE(in) << table;
     const std::string written{std::istreambuf_iterator<char>(in), {}};
-    const std::string normalised = std::regex_replace(written, std::regex("<[^<>]*>"), "{}");
+    std::string normalised;
+    for (std::size_t at = 0; at < written.size();) {
+        const std::size_t open = written.find('<', at);
+        if (open == std::string::npos) {
+            normalised.append(written, at);
+            break;
+        }
+        const std::size_t close = written.find_first_of("<>", open + 1);
+        if (close != std::string::npos && written[close] == '>') {
+            normalised.append(written, at, open - at).append("{}");
+            at = close + 1;
+        } else {
+            normalised.append(written, at, open + 1 - at);
+            at = open + 1;
+        }
+    }
     for (std::size_t i = 0; i < ConsoleLineCount; ++i) {
         const auto line = static_cast<ConsoleLine>(i);
         const std::string_view text = ConsoleText(line);
