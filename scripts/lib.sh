@@ -1,6 +1,6 @@
 # shellcheck shell=bash
-# What the build and check scripts share, written once. Sourced; it defines functions, and the
-# list checks_failed that check fills.
+# What the build and check scripts share, written once. Sourced; it defines functions, the list
+# checks_failed that check fills, project_root (the repository) and host_build (see below).
 #
 #   ci_werror                    ON under CI (CI=true), where warnings are errors; OFF elsewhere
 #   project_version <build>      the project's version, from a configured build's CMake cache
@@ -16,7 +16,8 @@
 #                                DONT_CRASH_HOST_BUILD names a tree configured already to build them
 #                                in instead (CI's build/, which ./test has just built them in)
 
-host_build=${DONT_CRASH_HOST_BUILD:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build-host}
+project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+host_build=${DONT_CRASH_HOST_BUILD:-$project_root/build-host}
 
 ci_werror() {
     if [ "${CI:-}" = "true" ]; then echo ON; else echo OFF; fi
@@ -70,9 +71,7 @@ checks_verdict() {
 # Gecko; a value set by whoever runs the script wins. Wine reads Unix file names in the locale's
 # character set: in UTF-8, a folder named in any script reaches the program as the same name.
 wine_environment() {
-    local root
-    root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-    export WINEPREFIX=${WINEPREFIX:-$root/build-windows/wine}
+    export WINEPREFIX=${WINEPREFIX:-$project_root/build-windows/wine}
     export WINEDEBUG=${WINEDEBUG:--all}
     export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-mscoree,mshtml=}
     export LC_ALL=C.UTF-8
@@ -84,7 +83,7 @@ build_host_tools() {
         # One tree for every build that needs it; two run at once wait for each other here.
         flock 9
         if [ -z "${DONT_CRASH_HOST_BUILD:-}" ]; then
-            cmake -S "$host_build/.." -B "$host_build" -G Ninja \
+            cmake -S "$project_root" -B "$host_build" -G Ninja \
                 -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDONT_CRASH_TESTS=OFF -DDONT_CRASH_BENCH=OFF \
                 -DDONT_CRASH_WERROR="$(ci_werror)" >/dev/null
         fi

@@ -290,9 +290,10 @@ def loading_checks(browser, site, case_url, checks):
     page = browser.new_page()
     page.send("Network.enable")
     page.send("Network.setCacheDisabled", {"cacheDisabled": True})
+    bytes_per_second = 4e6 / 8
     page.send("Network.emulateNetworkConditions", {
-        "offline": False, "latency": 150, "downloadThroughput": 4e6 / 8,
-        "uploadThroughput": 4e6 / 8})
+        "offline": False, "latency": 150, "downloadThroughput": bytes_per_second,
+        "uploadThroughput": bytes_per_second})
     page.send("Page.addScriptToEvaluateOnNewDocument", {"source": STATUS_LOG})
     if not starts(page, f"{case_url}index.html", checks, case, frames=1, timeout=120):
         return
