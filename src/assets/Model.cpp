@@ -2,19 +2,21 @@
 
 #include "assets/Md2File.h"
 #include "assets/ObjFile.h"
+#include "assets/ScenePreload.h"
 #include "assets/TextureCache.h"
 #include "core/Console.h"
 #include "core/ContentPaths.h"
 #include "core/Engine.h"
 #include "core/EngineHolder.h"
-#include "core/FileBytes.h"
+#include "core/SceneFiles.h"
+#include "render/GlErrors.h"
 
-#include <algorithm>
 #include <string_view>
 
 void Model::Load(const std::string& assetPath) {
     *this = Model{};
-    const std::string fullPath = EngineHolder::Instance().engine->content.FullPath(assetPath);
+    Engine& engine = *EngineHolder::Instance().engine;
+    const std::string fullPath = engine.content.FullPath(assetPath);
 
     // The extension runs from the last "." of the full path, directories included. A path without
     // any "." has no extension and is reported like any other unsupported type.
@@ -35,16 +37,23 @@ void Model::Load(const std::string& assetPath) {
         return;
     }
 
-    // Upload, also after a loader failure: the vertex array exists even when no frame does.
+    if (pendingTexture.has_value()) {
+        texture = engine.textureCache.Get(*pendingTexture);
+        pendingTexture.reset();
+    }
+    // Also after a loader failure: the vertex array exists even when no frame does.
+    Upload(fullPath);
+    path = assetPath;
+}
+
+void Model::Upload(const std::string& fullPath) {
+    DiscardGlErrors();
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
-    for (const auto& [name, frames] : pendingFrames) {
-        if (!frames.empty()) { // every animation keeps at least one buffer
-            animations[name];
-        }
-    }
+    GLuint refusedName = vao; // 0 once GL gave no name
     for (auto& [name, frames] : pendingFrames) {
-        if (frames.empty()) {
+        // Every animation keeps at least one buffer.
+        if (frames.empty() || refusedName == 0) {
             continue;
         }
         std::vector<GLuint>& buffers = animations[name];
@@ -52,6 +61,10 @@ void Model::Load(const std::string& assetPath) {
         for (Frame& frame : frames) {
             GLuint buffer = 0;
             glGenBuffers(1, &buffer);
+            if (buffer == 0) {
+                refusedName = 0;
+                break;
+            }
             glBindBuffer(GL_ARRAY_BUFFER, buffer);
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(frame.size() * sizeof(float)),
                          frame.data(), GL_STATIC_DRAW);
@@ -65,13 +78,23 @@ void Model::Load(const std::string& assetPath) {
     }
     pendingFrames.clear();
 
+    const GLenum error = TakeGlError();
+    if (refusedName == 0 || error != GL_NO_ERROR) {
+        // What GL does hold of the frames would never be drawn: it is given back.
+        for (const auto& [name, buffers] : animations) {
+            glDeleteBuffers(static_cast<GLsizei>(buffers.size()), buffers.data());
+        }
+        animations.clear();
+        vertexCount = 0;
+        Print(ConsoleLine::ModelNotUploaded, {fullPath, GlRefusal(refusedName, error)});
+    }
+
     // A Model without frames keeps currentVbo 0 and binds nothing; BindFrame refuses to draw it.
     if (!animations.empty()) {
         currentVbo = animations.begin()->second.front();
     }
     glBindBuffer(GL_ARRAY_BUFFER, currentVbo);
     glBindVertexArray(0);
-    path = assetPath;
 }
 
 bool Model::BindFrame(const std::string& animationName, const std::uint32_t& frameCounter) {
@@ -104,59 +127,54 @@ std::uint32_t Model::FrameCount(const std::string& animationName) const {
 }
 
 void Model::LoadOBJ(const std::string& fullPath) {
-    {
-        FileBytes bytes;
-        if (!ReadContentFile(bytes, fullPath, ConsoleLine::ModelFileNotFound, {fullPath})) {
-            return;
-        }
-        ObjFile file = ObjFile::Decode(bytes.View());
-        if (file.error != ObjError::None) {
-            Print(LineOf(file.error), {fullPath});
-            return;
-        }
-        // Skipped lines are told once per file: how many, and the first with its reason.
-        if (!file.skipped.empty()) {
-            const ObjFile::SkippedLine& first = file.skipped.front();
-            const std::string line = std::to_string(first.line);
-            const std::string_view reason = ObjFile::Describe(first.reason);
-            if (file.skipped.size() == 1) {
-                Print(ConsoleLine::ObjLineSkipped, {fullPath, line, reason});
-            } else {
-                Print(ConsoleLine::ObjLinesSkipped,
-                      {fullPath, std::to_string(file.skipped.size()), line, reason});
-            }
-        }
-        // A file without faces still gives "none" its one, empty, frame.
-        pendingFrames["none"].push_back(std::move(file.vertices));
+    DecodedFile<ObjFile> file = TakeFile<ObjFile>(fullPath);
+    if (!file.Report(fullPath, ConsoleLine::ModelFileNotFound, {fullPath})) {
+        return;
     }
+    ObjFile& mesh = file.decoded;
+    if (mesh.error != ObjError::None) {
+        Print(LineOf(mesh.error), {fullPath});
+        return;
+    }
+    // Skipped lines are told once per file: how many, and the first with its reason.
+    if (!mesh.skipped.empty()) {
+        const ObjFile::SkippedLine& first = mesh.skipped.front();
+        const std::string line = std::to_string(first.line);
+        const std::string_view reason = ObjFile::Describe(first.reason);
+        if (mesh.skipped.size() == 1) {
+            Print(ConsoleLine::ObjLineSkipped, {fullPath, line, reason});
+        } else {
+            Print(ConsoleLine::ObjLinesSkipped,
+                  {fullPath, std::to_string(mesh.skipped.size()), line, reason});
+        }
+    }
+    // A file without faces still gives "none" its one, empty, frame.
+    pendingFrames["none"].push_back(std::move(mesh.vertices));
     // Every OBJ model is the level and wears the level's texture, whatever its own materials say.
-    texture = EngineHolder::Instance().engine->textureCache.Get("models/level/0.png");
+    pendingTexture = std::string(SceneFiles::LevelMesh.texture);
 }
 
 void Model::LoadMD2(const std::string& fullPath) {
-    Md2File file;
-    {
-        FileBytes bytes;
-        if (!ReadContentFile(bytes, fullPath, ConsoleLine::ModelFileNotFound, {fullPath})) {
-            return;
-        }
-        file = Md2File::Decode(bytes.View());
+    DecodedFile<Md2File> file = TakeFile<Md2File>(fullPath);
+    if (!file.Report(fullPath, ConsoleLine::ModelFileNotFound, {fullPath})) {
+        return;
     }
-    if (file.error != Md2Error::None) {
-        Print(LineOf(file.error), {fullPath});
+    Md2File& md2 = file.decoded;
+    if (md2.error != Md2Error::None) {
+        Print(LineOf(md2.error), {fullPath});
     }
-    if (!file.headerAccepted) {
+    if (!md2.headerAccepted) {
         return; // nothing else was read: the base transform stays as it was
     }
 
-    pendingFrames = std::move(file.animations);
+    pendingFrames = std::move(md2.animations);
     // A file with no skins (or a rejected one) has no texture; the renderer then binds 0. The skin
     // is a path the file names, from wherever the file came: it is only followed inside Content/.
-    if (file.hasSkin) {
-        if (ContentPaths::StaysInside(file.firstSkin)) {
-            texture = EngineHolder::Instance().engine->textureCache.Get(file.firstSkin);
+    if (md2.hasSkin) {
+        if (ContentPaths::StaysInside(md2.firstSkin)) {
+            pendingTexture = md2.firstSkin;
         } else {
-            Print(ConsoleLine::Md2SkinOutsideContent, {fullPath, file.firstSkin});
+            Print(ConsoleLine::Md2SkinOutsideContent, {fullPath, md2.firstSkin});
         }
     }
     // The file's z axis is up; turning it onto the engine's y axis is the model's base rotation.

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,20 @@ class Model {
 public:
     using Frame = VertexFrame;
 
-    // Builds the Model for an asset path (its construction; only ModelCache::Get calls it).
+    // Builds the Model for an asset path (its construction; only ModelCache::Get calls it): the
+    // load step of the file's type, then the texture it wears from the texture cache, then the
+    // upload.
     void Load(const std::string& assetPath);
-    // Loaders: they fill pendingFrames, set texture through the texture cache, may set the base
-    // transform, report their own failures on standard output and always return normally.
+    // The load steps, which call no GL: each takes its file read and decoded (from the start-up's
+    // preload, or reading it there and then), prints what the file owes, fills pendingFrames and
+    // pendingTexture and may set the base transform. They always return normally.
     void LoadOBJ(const std::string& fullPath);
     void LoadMD2(const std::string& fullPath);
+    // The upload step, the only one that calls GL: the vertex array, then a buffer for every frame
+    // of pendingFrames in animation-name order (4 bytes per float), which it empties. A vertex
+    // array or buffer GL gives no name for, or an error GL raises on the way, is told with the
+    // file's path and leaves the Model without frames.
+    void Upload(const std::string& fullPath);
 
     // Selects the frame for the next draw and points attributes 0 (position) and 1 (texture
     // coordinate) at its buffer, leaving the vertex array bound. An animation the Model lacks
@@ -48,7 +57,11 @@ public:
     float rotationY = 0.0f;
     float rotationZ = 0.0f;
     std::string path; // the asset path it was requested with: the cache key
-    // Staging table filled by a loader and emptied by the upload: decoded data never outlives Load.
+    // Staging table filled by a load step and emptied by the upload: decoded data never outlives
+    // Load.
     std::map<std::string, std::vector<Frame>> pendingFrames;
+    // The asset path of the texture the file wears, as the load step found it; none for a file
+    // that names none or could not be read. Load hands it to the texture cache and clears it.
+    std::optional<std::string> pendingTexture;
     std::int32_t vertexCount = 0; // vertices in one frame
 };

@@ -1,58 +1,22 @@
 #include "assets/Texture.h"
 
-#include "assets/DecodeLimits.h"
 #include "assets/PcxImage.h"
 #include "assets/PngImage.h"
+#include "assets/ScenePreload.h"
 #include "core/BulkMemory.h"
 #include "core/Console.h"
 #include "core/Engine.h"
 #include "core/EngineHolder.h"
-#include "core/FileBytes.h"
+#include "render/GlErrors.h"
+#include "render/Renderer.h"
 
-#include <algorithm>
 #include <string>
 
 namespace {
 
-// What the image decoders may accept: a width and height GL can hold, and never more than the
-// default, whose pixel buffer is already a gigabyte.
-DecodeLimits TextureLimits() {
-    DecodeLimits limits;
-    GLint glLimit = 0;
-    if (glGetIntegerv != nullptr) {
-        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &glLimit);
-    }
-    if (glLimit > 0) {
-        limits.maxSide = std::min(static_cast<std::uint32_t>(glLimit), limits.maxSide);
-    }
-    return limits;
-}
-
-// Creates the GL texture. A Texture without an image (".tga", a file that failed to decode, a PNG
-// colour type with no upload format) still gets its name, its parameters and its path; only the
-// image calls are skipped, since GL would reject them.
-void Upload(Texture& texture, const std::string& assetPath) {
-    glGenTextures(1, &texture.id);
-    glBindTexture(GL_TEXTURE_2D, texture.id);
-    if (texture.pixels != nullptr && texture.format != 0) {
-        // Rows are tightly packed, and an RGB row of odd width is not a multiple of 4 bytes long.
-        GLint previousAlignment = 4;
-        glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(texture.format),
-                     static_cast<GLsizei>(texture.width), static_cast<GLsizei>(texture.height), 0,
-                     texture.format, GL_UNSIGNED_BYTE, texture.pixels);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
-        glGenerateMipmap(GL_TEXTURE_2D);
-    }
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    texture.path = assetPath;
-    // Only GL keeps image memory once the texture exists.
-    BulkMemory::Release(texture.pixels);
-    texture.pixels = nullptr;
+// What the image decoders may accept: what the driver said it holds when the renderer was set up.
+const DecodeLimits& TextureLimits() {
+    return EngineHolder::Instance().engine->display.renderer->textureLimits;
 }
 
 } // namespace
@@ -72,15 +36,49 @@ void Texture::Load(const std::string& assetPath) {
         Print(ConsoleLine::TextureTypeUnsupported, {extension});
         return;
     }
-    Upload(*this, assetPath);
+    Upload(fullPath);
+    path = assetPath;
+}
+
+// A Texture without an image (".tga", a file that failed to decode, a PNG colour type with no
+// upload format) still gets its name and its parameters; only the image calls are skipped, since
+// GL would reject them.
+void Texture::Upload(const std::string& fullPath) {
+    DiscardGlErrors();
+    glGenTextures(1, &id);
+    if (id != 0) {
+        glBindTexture(GL_TEXTURE_2D, id);
+        if (pixels != nullptr && format != 0) {
+            // Rows are tightly packed, and an RGB row of odd width is not a multiple of 4 bytes.
+            GLint previousAlignment = 4;
+            glGetIntegerv(GL_UNPACK_ALIGNMENT, &previousAlignment);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(format), static_cast<GLsizei>(width),
+                         static_cast<GLsizei>(height), 0, format, GL_UNSIGNED_BYTE, pixels);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, previousAlignment);
+            glGenerateMipmap(GL_TEXTURE_2D);
+        }
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
+    if (const GLenum error = TakeGlError(); id == 0 || error != GL_NO_ERROR) {
+        // Models wearing it sample an image-less texture (or none): black.
+        format = 0;
+        Print(ConsoleLine::TextureNotUploaded, {fullPath, GlRefusal(id, error)});
+    }
+    // Only GL keeps image memory once the texture exists.
+    BulkMemory::Release(pixels);
+    pixels = nullptr;
 }
 
 void Texture::LoadPNG(const std::string& fullPath) {
-    FileBytes bytes;
-    if (!ReadContentFile(bytes, fullPath, ConsoleLine::PngFileUnreadable, {fullPath})) {
+    DecodedFile<PngImage> file = TakeFile<PngImage>(fullPath, TextureLimits());
+    if (!file.Report(fullPath, ConsoleLine::PngFileUnreadable, {fullPath})) {
         return;
     }
-    PngImage image = PngImage::Decode(bytes.View(), TextureLimits());
+    PngImage& image = file.decoded;
     width = image.width;
     height = image.height;
     if (image.colourType >= 0 && image.channels == 0) {
@@ -99,11 +97,11 @@ void Texture::LoadPNG(const std::string& fullPath) {
 }
 
 void Texture::LoadPCX(const std::string& fullPath) {
-    FileBytes bytes;
-    if (!ReadContentFile(bytes, fullPath, ConsoleLine::PcxFileUnreadable, {fullPath})) {
+    DecodedFile<PcxImage> file = TakeFile<PcxImage>(fullPath, TextureLimits());
+    if (!file.Report(fullPath, ConsoleLine::PcxFileUnreadable, {fullPath})) {
         return;
     }
-    PcxImage image = PcxImage::Decode(bytes.View(), TextureLimits());
+    PcxImage& image = file.decoded;
     width = image.width;
     height = image.height;
     if (image.error == PcxError::KindUnsupported) {

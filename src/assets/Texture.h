@@ -9,12 +9,19 @@
 
 class Texture {
 public:
-    // Builds the Texture for an asset path: dispatch on the extension, load, upload.
+    // Builds the Texture for an asset path: dispatch on the extension, the load step, the upload.
     void Load(const std::string& assetPath);
-    // Loaders: read the file, have PngImage or PcxImage decode it, fill width, height, format and
-    // pixels from the result, and print what went wrong; without an image format stays 0.
+    // The load steps, which call no GL: each takes its file read and decoded by PngImage or
+    // PcxImage within what the driver holds (from the start-up's preload, or decoding it there and
+    // then), fills width, height, format and pixels from the result and prints what went wrong;
+    // without an image format stays 0.
     void LoadPNG(const std::string& fullPath);
     void LoadPCX(const std::string& fullPath);
+    // The upload step, the only one that calls GL: the texture's name, its image and mipmaps when
+    // it has one (with rows tightly packed, GL's unpack alignment restored after), and its
+    // parameters; then the pixels are released. A name GL does not give, or an error it raises, is
+    // told with the file's path and leaves the Texture without an image.
+    void Upload(const std::string& fullPath);
 
     std::string path; // the asset path; empty until the upload step ran
     std::uint32_t width = 0;

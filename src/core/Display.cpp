@@ -33,9 +33,5 @@ bool Display::Open() {
     }
     glfwMakeContextCurrent(renderer->window);
 
-    if (!renderer->Init()) {
-        return false;
-    }
-    renderer->CreateScreenQuad();
-    return true;
+    return renderer->SetUp();
 }

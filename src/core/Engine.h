@@ -9,6 +9,8 @@
 #include "render/ShaderCache.h"
 #include "world/Level.h"
 
+class ScenePreload;
+
 struct Engine {
     float lastFrameTime = 0.0f; // clock reading at the start of the current frame, seconds
     float deltaTime = 0.0f;     // start of the previous frame to the start of this one, seconds
@@ -18,4 +20,7 @@ struct Engine {
     TextureCache textureCache;
     ModelCache modelCache;
     Level level;
+    // While start-up runs: the scene's files decoded ahead of the loaders. Not owned (start-up
+    // owns it); null otherwise, and the loaders then read their files themselves.
+    ScenePreload* preload = nullptr;
 };

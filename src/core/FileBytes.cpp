@@ -168,14 +168,14 @@ FileError FileBytes::Read(const std::string& path, std::uint64_t maxBytes) {
     return FileError::None;
 }
 
-bool ReadContentFile(FileBytes& bytes, const std::string& path, ConsoleLine unreadable,
-                     std::initializer_list<std::string_view> arguments) {
-    switch (bytes.Read(path)) {
+bool ReportRead(FileError error, std::uint64_t sizeOnDisk, const std::string& path,
+                ConsoleLine unreadable, std::initializer_list<std::string_view> arguments) {
+    switch (error) {
     case FileError::None:
         return true;
     case FileError::TooLarge:
         Print(ConsoleLine::FileTooLarge,
-              {path, std::to_string(bytes.SizeOnDisk()), std::to_string(FileBytes::MaxBytes)});
+              {path, std::to_string(sizeOnDisk), std::to_string(FileBytes::MaxBytes)});
         return false;
     case FileError::OutOfMemory:
         Print(ConsoleLine::FileOutOfMemory, {path});
@@ -187,4 +187,10 @@ bool ReadContentFile(FileBytes& bytes, const std::string& path, ConsoleLine unre
     }
     Print(unreadable, arguments);
     return false;
+}
+
+bool ReadContentFile(FileBytes& bytes, const std::string& path, ConsoleLine unreadable,
+                     std::initializer_list<std::string_view> arguments) {
+    const FileError error = bytes.Read(path);
+    return ReportRead(error, bytes.SizeOnDisk(), path, unreadable, arguments);
 }

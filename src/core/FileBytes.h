@@ -50,8 +50,13 @@ private:
     std::uint64_t sizeOnDisk = 0;
 };
 
-// For the loaders: reads `path` into `bytes`, or prints why not and returns false. A file that
-// cannot be opened or read, or is not a regular file, prints the loader's own `unreadable` line
-// with its `arguments`; one too large or without memory prints the reader's line for that.
+// For the loaders: whether a read of `path` gave its bytes, printing why not when it did not. A
+// file that cannot be opened or read, or is not a regular file, prints the loader's own
+// `unreadable` line with its `arguments`; one too large (`sizeOnDisk` bytes) or without memory
+// prints the reader's line for that.
+bool ReportRead(FileError error, std::uint64_t sizeOnDisk, const std::string& path,
+                ConsoleLine unreadable, std::initializer_list<std::string_view> arguments);
+
+// Reads `path` into `bytes`, or prints why not (ReportRead) and returns false.
 bool ReadContentFile(FileBytes& bytes, const std::string& path, ConsoleLine unreadable,
                      std::initializer_list<std::string_view> arguments);

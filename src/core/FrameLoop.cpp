@@ -1,5 +1,6 @@
 #include "core/FrameLoop.h"
 
+#include "assets/ScenePreload.h"
 #include "camera/Camera.h"
 #include "core/Console.h"
 #include "core/Engine.h"
@@ -16,6 +17,20 @@
 #include <iterator>
 
 namespace {
+
+// The loaders take from `preload` while this lives; start-up's end, or its failure, ends it.
+class PreloadInUse {
+public:
+    PreloadInUse(Engine& engine, ScenePreload& preload) : engine(engine) {
+        engine.preload = &preload;
+    }
+    ~PreloadInUse() { engine.preload = nullptr; }
+    PreloadInUse(const PreloadInUse&) = delete;
+    PreloadInUse& operator=(const PreloadInUse&) = delete;
+
+private:
+    Engine& engine;
+};
 
 void Tell(const StartUpWatcher& watcher, StartUpStep step) {
     if (watcher) {
@@ -41,24 +56,8 @@ void AdvanceAndDraw(Engine& engine) {
     renderer.DrawScreen();
 }
 
-} // namespace
-
-std::string_view StartUpStepName(StartUpStep step) {
-    constexpr std::string_view Names[] = {
-#define DONT_CRASH_START_UP_STEP_TEXT(name) #name,
-        DONT_CRASH_START_UP_STEPS(DONT_CRASH_START_UP_STEP_TEXT)
-#undef DONT_CRASH_START_UP_STEP_TEXT
-    };
-    const auto index = static_cast<std::size_t>(step);
-    return index < std::size(Names) ? Names[index] : "";
-}
-
-bool StartUp(const StartUpWatcher& watcher) {
-    Engine& engine = *EngineHolder::Instance().engine;
-    Tell(watcher, StartUpStep::EngineCreated);
-    engine.content.Init();
-    Tell(watcher, StartUpStep::ContentResolved);
-
+// Start-up from the window library to the scene.
+bool OpenAndBuild(Engine& engine, const StartUpWatcher& watcher) {
     // Installed before any other window-library call so that initialisation errors are told too.
     glfwSetErrorCallback(ErrorCallback);
     if (glfwInit() != GLFW_TRUE) {
@@ -79,6 +78,38 @@ bool StartUp(const StartUpWatcher& watcher) {
 
     engine.level.Build("maps/0.lvl");
     Tell(watcher, StartUpStep::LevelBuilt);
+    return true;
+}
+
+} // namespace
+
+std::string_view StartUpStepName(StartUpStep step) {
+    constexpr std::string_view Names[] = {
+#define DONT_CRASH_START_UP_STEP_TEXT(name) #name,
+        DONT_CRASH_START_UP_STEPS(DONT_CRASH_START_UP_STEP_TEXT)
+#undef DONT_CRASH_START_UP_STEP_TEXT
+    };
+    const auto index = static_cast<std::size_t>(step);
+    return index < std::size(Names) ? Names[index] : "";
+}
+
+bool StartUp(const StartUpWatcher& watcher) {
+    Engine& engine = *EngineHolder::Instance().engine;
+    Tell(watcher, StartUpStep::EngineCreated);
+    engine.content.Init();
+    Tell(watcher, StartUpStep::ContentResolved);
+    bool built = false;
+    {
+        // The scene's files need neither the window nor its context: they are decoded while those
+        // are made, and taken by the loaders as the Level asks for them. What nobody took is freed
+        // before the clock is read.
+        ScenePreload preload(engine.content);
+        const PreloadInUse inUse(engine, preload);
+        built = OpenAndBuild(engine, watcher);
+    }
+    if (!built) {
+        return false;
+    }
     engine.lastFrameTime = static_cast<float>(glfwGetTime());
     Tell(watcher, StartUpStep::ClockRead);
     return true;

@@ -6,7 +6,9 @@
 #include "core/Console.h"
 #include "core/Engine.h"
 #include "core/EngineHolder.h"
+#include "core/SceneFiles.h"
 #include "render/ClearColour.h"
+#include "render/GlErrors.h"
 #include "render/SceneTarget.h"
 #include "render/Shader.h"
 #include "world/Renderable.h"
@@ -14,12 +16,33 @@
 #include <GLFW/glfw3.h>
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
+#include <cstdint>
+
 Renderer::Renderer() : target(new SceneTarget()) {}
+
+bool Renderer::SetUp(GLADloadfunc loadEntryPoint) {
+    if (!Init(loadEntryPoint)) {
+        return false;
+    }
+    CreateScreenQuad();
+    return true;
+}
 
 bool Renderer::Init(GLADloadfunc loadEntryPoint) {
     if (gladLoadGL(loadEntryPoint != nullptr ? loadEntryPoint : glfwGetProcAddress) == 0) {
         Print(ConsoleLine::GlEntryPointsNotLoaded);
         return false;
+    }
+
+    // Textures are decoded within what the driver holds, and never beyond the decoders' default,
+    // whose pixel buffer is already a gigabyte.
+    GLint largestSide = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largestSide);
+    textureLimits = {};
+    if (largestSide > 0) {
+        textureLimits.maxSide =
+            std::min(static_cast<std::uint32_t>(largestSide), textureLimits.maxSide);
     }
 
     glEnable(GL_CULL_FACE);
@@ -44,19 +67,27 @@ bool Renderer::Init(GLADloadfunc loadEntryPoint) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                               target->depthStencil);
 
-    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    // A name GL did not give or storage it could not have leaves the target unusable as surely as
+    // an attachment GL calls incomplete (framebuffer 0 is the window's, which is complete).
+    const bool named =
+        target->framebuffer != 0 && target->colourTexture != 0 && target->depthStencil != 0;
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!named || TakeGlError() != GL_NO_ERROR || !complete) {
         // Drawing goes on: the picture will be wrong or empty, but the program keeps running.
         Print(ConsoleLine::OffscreenTargetIncomplete);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 
-    target->sceneShader = EngineHolder::Instance().engine->shaderCache.Get("fullbright");
+    target->sceneShader =
+        EngineHolder::Instance().engine->shaderCache.Get(std::string(SceneFiles::SceneShader));
     return true;
 }
 
 void Renderer::CreateScreenQuad() {
-    screenShader = EngineHolder::Instance().engine->shaderCache.Get("flat");
+    screenShader =
+        EngineHolder::Instance().engine->shaderCache.Get(std::string(SceneFiles::ScreenShader));
     screenShader->Use();
+    DiscardGlErrors();
 
     glGenVertexArrays(1, &quadVao);
     glGenBuffers(1, &quadVbo);
@@ -69,6 +100,9 @@ void Renderer::CreateScreenQuad() {
     glEnableVertexAttribArray(0);
     glEnableVertexAttribArray(1);
     glBindVertexArray(0);
+    if (quadVao == 0 || quadVbo == 0 || TakeGlError() != GL_NO_ERROR) {
+        Print(ConsoleLine::ScreenQuadNotCreated);
+    }
 }
 
 void Renderer::DrawScene() {

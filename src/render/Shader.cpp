@@ -1,9 +1,11 @@
 #include "render/Shader.h"
 
+#include "assets/ScenePreload.h"
 #include "core/Console.h"
 #include "core/Engine.h"
 #include "core/EngineHolder.h"
 #include "core/FileBytes.h"
+#include "core/SceneFiles.h"
 
 #include <cstring>
 #include <string>
@@ -36,44 +38,57 @@ const GLchar* PlatformSource(const char* source, std::string& storage) {
 void Shader::Load(const std::string& shaderName) {
     name.clear();
     const ContentPaths& content = EngineHolder::Instance().engine->content;
-    const std::string vertexPath = content.FullPath("shaders/" + shaderName + ".vs");
-    const std::string fragmentPath = content.FullPath("shaders/" + shaderName + ".fs");
+    const std::string vertexPath =
+        content.FullPath(SceneFiles::ShaderSource(shaderName, SceneFiles::ShaderStage::Vertex));
+    const std::string fragmentPath =
+        content.FullPath(SceneFiles::ShaderSource(shaderName, SceneFiles::ShaderStage::Fragment));
 
     // Each source is read whole, with a NUL after its last byte: GL sees the text up to its first
-    // NUL.
-    FileBytes vertexSource;
-    FileBytes fragmentSource;
-    bool readable = true;
-    for (const auto& [path, source] :
-         {std::pair{&vertexPath, &vertexSource}, std::pair{&fragmentPath, &fragmentSource}}) {
-        if (!ReadContentFile(*source, *path, ConsoleLine::ShaderSourceUnreadable,
-                             {*path, shaderName})) {
-            readable = false;
-        }
+    // NUL. Both are told when both are missing.
+    const DecodedFile<FileBytes> vertexSource = TakeFile<FileBytes>(vertexPath);
+    const DecodedFile<FileBytes> fragmentSource = TakeFile<FileBytes>(fragmentPath);
+    const bool vertexRead = vertexSource.Report(vertexPath, ConsoleLine::ShaderSourceUnreadable,
+                                                {vertexPath, shaderName});
+    const bool fragmentRead = fragmentSource.Report(
+        fragmentPath, ConsoleLine::ShaderSourceUnreadable, {fragmentPath, shaderName});
+    if (vertexRead && fragmentRead) {
+        Build(shaderName, vertexSource.decoded.Data(), fragmentSource.decoded.Data());
     }
-    if (!readable) {
-        // program stays 0: Use() skips it and the pass draws with whatever program was current.
-        name = shaderName;
-        return;
-    }
+    // Otherwise program stays 0: Use() skips it and the pass draws with whatever program was
+    // current.
+    name = shaderName;
+}
 
+void Shader::Build(const std::string& shaderName, const char* vertexSource,
+                   const char* fragmentSource) {
+    program = 0;
+    pvLocation = -1;
+    modelMatLocation = -1;
     const GLuint vertexShader = glCreateShader(GL_VERTEX_SHADER);
     const GLuint fragmentShader = glCreateShader(GL_FRAGMENT_SHADER);
-    std::string vertexStorage;
-    std::string fragmentStorage;
-    const GLchar* vertexText = PlatformSource(vertexSource.Data(), vertexStorage);
-    const GLchar* fragmentText = PlatformSource(fragmentSource.Data(), fragmentStorage);
-    glShaderSource(vertexShader, 1, &vertexText, nullptr);
-    glShaderSource(fragmentShader, 1, &fragmentText, nullptr);
-    glCompileShader(vertexShader);
-    glCompileShader(fragmentShader);
-
-    program = glCreateProgram();
+    if (vertexShader != 0 && fragmentShader != 0) {
+        std::string vertexStorage;
+        std::string fragmentStorage;
+        const GLchar* vertexText = PlatformSource(vertexSource, vertexStorage);
+        const GLchar* fragmentText = PlatformSource(fragmentSource, fragmentStorage);
+        glShaderSource(vertexShader, 1, &vertexText, nullptr);
+        glShaderSource(fragmentShader, 1, &fragmentText, nullptr);
+        glCompileShader(vertexShader);
+        glCompileShader(fragmentShader);
+        program = glCreateProgram();
+    }
+    if (program == 0) {
+        // Nothing to build into: the program is left empty, as for a source that is missing.
+        glDeleteShader(vertexShader);
+        glDeleteShader(fragmentShader);
+        Print(ConsoleLine::ShaderNotCreated, {shaderName});
+        return;
+    }
     glAttachShader(program, vertexShader);
     glAttachShader(program, fragmentShader);
     glLinkProgram(program);
 
-    // The three logs are printed on every load, whether or not anything failed; compile and link
+    // The three logs are printed on every build, whether or not anything failed; compile and link
     // status are not queried. An empty log prints an empty line.
     GLchar log[512];
     log[0] = '\0';
@@ -92,8 +107,6 @@ void Shader::Load(const std::string& shaderName) {
     // The shader objects stay attached; GL frees them together with the program.
     glDeleteShader(vertexShader);
     glDeleteShader(fragmentShader);
-
-    name = shaderName;
 }
 
 void Shader::Use() const {

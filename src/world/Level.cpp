@@ -4,6 +4,7 @@
 #include "camera/Camera.h"
 #include "core/Engine.h"
 #include "core/EngineHolder.h"
+#include "core/SceneFiles.h"
 #include "world/PathfindingNode.h"
 #include "world/Player.h"
 #include "world/Renderable.h"
@@ -54,20 +55,20 @@ void Level::Build(const std::string& /*mapPath*/) {
 
     ModelCache& models = EngineHolder::Instance().engine->modelCache;
 
-    player = new Player(graph[StartNode], models.Get("models/monsters/gunner/tris.md2"));
+    player = new Player(graph[StartNode], models.Get(std::string(SceneFiles::Player.model)));
     actors.push_back(player);
     renderables.push_back(player);
 
     camera = new Camera(player);
 
     // The level mesh and the two monsters never move or animate.
-    const std::pair<const char*, glm::vec3> scenery[] = {
-        {"models/level/0.obj", {0.0f, 0.0f, 0.0f}},
-        {"models/monsters/parasite/tris.md2", {15.0f, 0.0f, 0.0f}},
-        {"models/monsters/tank/tris.md2", {15.0f, 0.0f, 15.0f}},
+    const std::pair<SceneModel, glm::vec3> scenery[] = {
+        {SceneFiles::LevelMesh, {0.0f, 0.0f, 0.0f}},
+        {SceneFiles::Parasite, {15.0f, 0.0f, 0.0f}},
+        {SceneFiles::Tank, {15.0f, 0.0f, 15.0f}},
     };
-    for (const auto& [assetPath, at] : scenery) {
-        auto* renderable = new Renderable(at, models.Get(assetPath));
+    for (const auto& [files, at] : scenery) {
+        auto* renderable = new Renderable(at, models.Get(std::string(files.model)));
         actors.push_back(renderable);
         renderables.push_back(renderable);
     }

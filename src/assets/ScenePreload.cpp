@@ -1,0 +1,83 @@
+#include "assets/ScenePreload.h"
+
+#include "core/ContentPaths.h"
+#include "core/SceneFiles.h"
+
+#include <system_error>
+
+ScenePreload::ScenePreload(const ContentPaths& content) {
+#if !defined(__EMSCRIPTEN__)
+    for (const std::string_view shader : SceneFiles::Shaders) {
+        Add(content, SceneFiles::ShaderSource(shader, SceneFiles::ShaderStage::Vertex),
+            Kind::Source);
+        Add(content, SceneFiles::ShaderSource(shader, SceneFiles::ShaderStage::Fragment),
+            Kind::Source);
+    }
+    for (const SceneModel& files : SceneFiles::Models) {
+        Add(content, files.model, files.model.ends_with(".obj") ? Kind::Obj : Kind::Md2);
+        Add(content, files.texture, files.texture.ends_with(".png") ? Kind::Png : Kind::Pcx);
+    }
+    try {
+        worker = std::thread(&ScenePreload::Run, this);
+    } catch (const std::system_error&) {
+        entries.clear(); // no second thread to be had: every file is loaded in place
+    }
+#else
+    static_cast<void>(content);
+#endif
+}
+
+ScenePreload::~ScenePreload() {
+    stopping = true;
+    if (worker.joinable()) {
+        worker.join();
+    }
+}
+
+void ScenePreload::Add(const ContentPaths& content, std::string_view assetPath, Kind kind) {
+    entries.push_back({content.FullPath(std::string(assetPath)), kind, false, false, {}});
+}
+
+std::optional<ScenePreload::Result> ScenePreload::TakeResult(const std::string& fullPath,
+                                                             Kind kind) {
+    std::unique_lock lock(mutex);
+    for (Entry& entry : entries) {
+        if (entry.path == fullPath && entry.kind == kind && !entry.taken) {
+            decodedOne.wait(lock, [&entry] { return entry.ready; });
+            entry.taken = true;
+            return std::move(entry.result);
+        }
+    }
+    return std::nullopt;
+}
+
+void ScenePreload::Run() {
+    for (Entry& entry : entries) {
+        if (stopping) {
+            return;
+        }
+        Result result = Decode(entry.path, entry.kind);
+        {
+            const std::lock_guard lock(mutex);
+            entry.result = std::move(result);
+            entry.ready = true;
+        }
+        decodedOne.notify_all();
+    }
+}
+
+ScenePreload::Result ScenePreload::Decode(const std::string& path, Kind kind) {
+    switch (kind) {
+    case Kind::Source:
+        return ReadAndDecode<FileBytes>(path);
+    case Kind::Obj:
+        return ReadAndDecode<ObjFile>(path);
+    case Kind::Md2:
+        return ReadAndDecode<Md2File>(path);
+    case Kind::Png:
+        return ReadAndDecode<PngImage>(path);
+    case Kind::Pcx:
+        return ReadAndDecode<PcxImage>(path);
+    }
+    return {};
+}
