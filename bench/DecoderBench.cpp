@@ -10,6 +10,7 @@
 #include "assets/ObjFile.h"
 #include "assets/PcxImage.h"
 #include "assets/PngImage.h"
+#include "core/SceneFiles.h"
 
 #include <SDL_image.h>
 #include <assimp/Importer.hpp>
@@ -65,7 +66,8 @@ std::vector<Input> ObjInputs() {
     return {
         {"generated-" + std::to_string(2 * (side - 1) * (side - 1)) + "-triangles",
          WrittenAndReadBack("mesh.obj", bench::GenerateObjMesh(side)), true},
-        {"level-0.obj", bench::ReadFile(ContentDirectory + "/models/level/0.obj")},
+        {"level-0.obj",
+         bench::ReadFile(ContentDirectory + "/" + std::string(SceneFiles::LevelMesh.model))},
     };
 }
 

@@ -2,8 +2,8 @@
 // Every file the scene reads, by its asset path: the one list that the Level, the loaders and the
 // start-up's decoding read, that the content generator writes, and that the build, the bad-content
 // table and the tests take their paths from. The build reads this header as text
-// (tools/CMakeLists.txt takes every quoted "models/..." path in it as a generated file), so each
-// path is spelled once, here, and in full.
+// (tools/CMakeLists.txt takes every quoted path under models/ in it as a file the generator
+// writes), so each path is spelled once, here, and in full.
 
 #include <array>
 #include <string>

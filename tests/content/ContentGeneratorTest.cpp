@@ -33,7 +33,7 @@ std::uint32_t Be32(const std::string& bytes, std::size_t offset) {
 }
 
 TEST(GeneratedContent, LevelMeshIsTrianglesInTheObjSubset) {
-    const std::string text = ReadBytes(BuiltContent() / "models/level/0.obj");
+    const std::string text = ReadBytes(BuiltContent() / SceneFiles::LevelMesh.model);
     const ObjFile obj = ObjFile::Decode(text);
     EXPECT_TRUE(obj.skipped.empty()) << "first skipped line " << obj.skipped.front().line;
     ASSERT_FALSE(obj.vertices.empty());
@@ -61,7 +61,7 @@ TEST(GeneratedContent, LevelMeshIsTrianglesInTheObjSubset) {
 }
 
 TEST(GeneratedContent, LevelTextureIsAnRgbPngAtLeast512Square) {
-    const std::string bytes = ReadBytes(BuiltContent() / "models/level/0.png");
+    const std::string bytes = ReadBytes(BuiltContent() / SceneFiles::LevelMesh.texture);
     const PngImage png = PngImage::Decode(bytes);
     ASSERT_EQ(png.error, PngError::None);
     EXPECT_EQ(png.colourType, 2);
@@ -75,15 +75,14 @@ TEST(GeneratedContent, LevelTextureIsAnRgbPngAtLeast512Square) {
     EXPECT_EQ(static_cast<std::uint8_t>(bytes[28]), 0);
 }
 
-class GeneratedCharacter : public testing::TestWithParam<const char*> {};
+class GeneratedCharacter : public testing::TestWithParam<SceneModel> {};
 
 TEST_P(GeneratedCharacter, ModelAndSkinDecodeAndAgree) {
-    const std::string folder = std::string("models/monsters/") + GetParam() + "/";
-    const std::string md2Bytes = ReadBytes(BuiltContent() / (folder + "tris.md2"));
+    const std::string md2Bytes = ReadBytes(BuiltContent() / GetParam().model);
     const Md2File md2 = Md2File::Decode(md2Bytes);
     ASSERT_EQ(md2.error, Md2Error::None);
     ASSERT_TRUE(md2.hasSkin);
-    EXPECT_EQ(md2.firstSkin, folder + "skin.pcx");
+    EXPECT_EQ(md2.firstSkin, GetParam().texture);
 
     // The skin the model names exists beside it and decodes at the size the header gives.
     const std::string pcxBytes = ReadBytes(BuiltContent() / md2.firstSkin);
@@ -126,8 +125,14 @@ TEST_P(GeneratedCharacter, ModelAndSkinDecodeAndAgree) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Characters, GeneratedCharacter,
-                         testing::Values("gunner", "parasite", "tank"),
-                         [](const auto& info) { return std::string(info.param); });
+                         testing::Values(SceneFiles::Player, SceneFiles::Parasite,
+                                         SceneFiles::Tank),
+                         [](const auto& info) {
+                             // "models/monsters/<name>/tris.md2"
+                             const std::string_view folder =
+                                 info.param.model.substr(0, info.param.model.rfind('/'));
+                             return std::string(folder.substr(folder.rfind('/') + 1));
+                         });
 
 TEST(GeneratedContent, TwoRunsWriteTheSameBytes) {
     // Two fresh runs in this process, not the build's own folder: a cross-build takes its content

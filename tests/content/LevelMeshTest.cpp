@@ -30,7 +30,7 @@ struct Triangle {
 
 std::vector<Triangle> LoadLevel() {
     const ObjFile obj =
-        ObjFile::Decode(contenttest::ReadBytes(BuiltContent() / "models/level/0.obj"));
+        ObjFile::Decode(contenttest::ReadBytes(BuiltContent() / SceneFiles::LevelMesh.model));
     std::vector<Triangle> triangles;
     for (std::size_t i = 0; i + 15 <= obj.vertices.size(); i += 15) {
         Triangle t;
@@ -156,7 +156,7 @@ TEST(LevelMesh, EveryFaceFacesOpenSpaceWithSolidBehindIt) {
 
 TEST(LevelMesh, TextureCoordinatesLandInTheirAtlasRectangles) {
     const std::string bytes =
-        contenttest::ReadBytes(BuiltContent() / "models/level/0.png");
+        contenttest::ReadBytes(BuiltContent() / SceneFiles::LevelMesh.texture);
     const PngImage png = PngImage::Decode(bytes);
     ASSERT_EQ(png.error, PngError::None);
     const float width = static_cast<float>(png.width), height = static_cast<float>(png.height);

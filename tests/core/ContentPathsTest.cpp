@@ -82,7 +82,7 @@ TEST(ContentPaths, PathsNamedInFilesStayInsideContent) {
         bool inside;
     };
     const Case cases[] = {
-        {"models/monsters/gunner/skin.pcx", true},
+        {"models/monsters/hero/skin.pcx", true},
         {"skin.pcx", true},
         {"models/a/../b/skin.pcx", true},
         {"models\\a\\..\\b\\skin.pcx", true},

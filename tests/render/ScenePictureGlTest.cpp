@@ -50,7 +50,7 @@ Picture ReadWindow() {
 }
 
 TEST(ScenePicture, FirstFrameMatchesTheReference) {
-    ASSERT_TRUE(fs::exists(BuiltContent() / "models/level/0.obj"))
+    ASSERT_TRUE(fs::exists(BuiltContent() / SceneFiles::LevelMesh.model))
         << "no generated content beside the test binary: build the content_models target";
     ProgramRun run(BuiltContent().parent_path());
     ASSERT_TRUE(run.started);

@@ -19,6 +19,7 @@
 #include "core/Engine.h"
 #include "core/FrameLoop.h"
 #include "core/Input.h"
+#include "core/SceneFiles.h"
 #include "render/Renderer.h"
 #include "render/Shader.h"
 #include "render/ShaderCache.h"
@@ -52,14 +53,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string LevelMesh = "models/level/0.obj";
-
-// The scene's models in Level::Build's order, each with the texture it asks for.
-const std::pair<std::string, std::string> SceneModels[] = {
-    {"models/monsters/gunner/tris.md2", "models/monsters/gunner/skin.pcx"},
-    {LevelMesh, "models/level/0.png"},
-    {"models/monsters/parasite/tris.md2", "models/monsters/parasite/skin.pcx"},
-    {"models/monsters/tank/tris.md2", "models/monsters/tank/skin.pcx"}};
+const std::string LevelMesh(SceneFiles::LevelMesh.model);
 
 // The cases this system can hold: no FIFO or symbolic link on Windows.
 std::vector<Case> MatrixCases() {
@@ -165,7 +159,9 @@ TEST_P(BadContent, LoadsWhatItCanSaysWhatItCannotAndDraws) {
 
     // The broken asset, then every other asset of the scene.
     Engine& engine = *run.engine;
-    for (const auto& [modelPath, skinPath] : SceneModels) {
+    for (const SceneModel& files : SceneFiles::Models) {
+        const std::string modelPath(files.model);
+        const std::string skinPath(files.texture);
         SCOPED_TRACE(modelPath);
         Model* model = engine.modelCache.Get(modelPath);
         if (modelPath == c.asset) {
@@ -182,8 +178,9 @@ TEST_P(BadContent, LoadsWhatItCanSaysWhatItCannotAndDraws) {
         }
     }
     if (c.asset.rfind("shaders/", 0) == 0) {
-        const Shader* shader = engine.shaderCache.Get(
-            c.asset.find("flat") != std::string::npos ? "flat" : "fullbright");
+        const Shader* shader = engine.shaderCache.Get(std::string(
+            c.asset.find(SceneFiles::ScreenShader) != std::string::npos ? SceneFiles::ScreenShader
+                                                                        : SceneFiles::SceneShader));
         const std::vector<ConsoleLine> lines = console.Lines();
         const bool unread = std::any_of(lines.begin(), lines.end(), [](ConsoleLine line) {
             return line == ConsoleLine::ShaderSourceUnreadable || line == ConsoleLine::FileTooLarge;
@@ -203,7 +200,8 @@ TEST_P(BadContent, LoadsWhatItCanSaysWhatItCannotAndDraws) {
     if (c.asset.rfind("shaders/", 0) != 0 && !c.asset.empty()) {
         EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     }
-    const GLuint sceneProgram = engine.shaderCache.Get("fullbright")->program;
+    const GLuint sceneProgram =
+        engine.shaderCache.Get(std::string(SceneFiles::SceneShader))->program;
     GLint linked = GL_FALSE;
     if (sceneProgram != 0) {
         glGetProgramiv(sceneProgram, GL_LINK_STATUS, &linked);

@@ -4,6 +4,7 @@
 // no content (the program never reads them) but lie beside it too, in icons/.
 
 #include "core/ContentPaths.h"
+#include "core/SceneFiles.h"
 
 #include <filesystem>
 

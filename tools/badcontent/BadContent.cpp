@@ -3,6 +3,7 @@
 #include "assets/Md2Format.h"
 #include "assets/ObjFile.h"
 #include "core/FileBytes.h"
+#include "core/SceneFiles.h"
 #include "fixtures/PcxFixtures.h"
 #include "fixtures/PngFixtures.h"
 
@@ -22,13 +23,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string LevelMesh = "models/level/0.obj";
-const std::string LevelTexture = "models/level/0.png";
-const std::string Tank = "models/monsters/tank/tris.md2";
-const std::string TankSkin = "models/monsters/tank/skin.pcx";
-// The scene's models in the order Level::Build loads them.
-const std::string SceneModels[] = {"models/monsters/gunner/tris.md2", LevelMesh,
-                                   "models/monsters/parasite/tris.md2", Tank};
+const std::string LevelMesh(SceneFiles::LevelMesh.model);
+const std::string LevelTexture(SceneFiles::LevelMesh.texture);
+const std::string Tank(SceneFiles::Tank.model);
+const std::string TankSkin(SceneFiles::Tank.texture);
 
 std::string ReadFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -328,8 +326,9 @@ std::vector<Case> Build() {
     std::vector<ExpectedLine> folderMissing = {
         ShaderUnreadable("fullbright", ".vs"), ShaderUnreadable("fullbright", ".fs"),
         ShaderUnreadable("flat", ".vs"), ShaderUnreadable("flat", ".fs")};
-    for (const std::string& model : SceneModels) {
-        folderMissing.push_back({ConsoleLine::ModelFileNotFound, {"{content}" + model}});
+    for (const SceneModel& files : SceneFiles::Models) {
+        folderMissing.push_back(
+            {ConsoleLine::ModelFileNotFound, {"{content}" + std::string(files.model)}});
     }
     cases.push_back(
         {"content-folder-missing", "", Remove(), folderMissing, Outcome::Unusable, Everywhere});

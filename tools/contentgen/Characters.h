@@ -6,6 +6,7 @@
 #include "contentgen/CharacterBuilder.h"
 #include "contentgen/Image.h"
 #include "contentgen/Md2Writer.h"
+#include "core/SceneFiles.h"
 
 #include <functional>
 #include <string>
@@ -14,7 +15,7 @@
 namespace contentgen {
 
 struct CharacterAsset {
-    std::string folder; // "models/monsters/<folder>/"
+    SceneModel files; // where the model and its skin are written; the model names the skin
     Md2Content model;
     IndexedImage skin;
 };

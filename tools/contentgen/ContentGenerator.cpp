@@ -6,6 +6,7 @@
 #include "contentgen/LevelAtlas.h"
 #include "contentgen/LevelMesh.h"
 #include "contentgen/Md2Writer.h"
+#include "core/SceneFiles.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -40,29 +41,27 @@ bool WriteBytes(const std::filesystem::path& path, const std::vector<std::uint8_
 } // namespace
 
 std::vector<std::string> ContentFiles() {
-    return {"models/level/0.obj",
-            "models/level/0.png",
-            "models/monsters/gunner/tris.md2",
-            "models/monsters/gunner/skin.pcx",
-            "models/monsters/parasite/tris.md2",
-            "models/monsters/parasite/skin.pcx",
-            "models/monsters/tank/tris.md2",
-            "models/monsters/tank/skin.pcx"};
+    std::vector<std::string> files;
+    for (const SceneModel& model : SceneFiles::Models) {
+        files.emplace_back(model.model);
+        files.emplace_back(model.texture);
+    }
+    return files;
 }
 
 bool GenerateContent(const std::string& contentDirectory) {
     const std::filesystem::path root(contentDirectory);
     bool ok = true;
 
+    const SceneModel& level = SceneFiles::LevelMesh;
     const std::string obj = EncodeObj(BuildLevelMesh());
-    ok = WriteBytes(root / "models/level/0.obj", obj.data(), obj.size()) && ok;
-    ok = WriteBytes(root / "models/level/0.png", EncodePng(PaintLevelAtlas())) && ok;
+    ok = WriteBytes(root / level.model, obj.data(), obj.size()) && ok;
+    ok = WriteBytes(root / level.texture, EncodePng(PaintLevelAtlas())) && ok;
 
     for (const auto& build : {BuildGunner, BuildParasite, BuildTank}) {
         const CharacterAsset character = build();
-        const std::filesystem::path folder = root / "models/monsters" / character.folder;
-        ok = WriteBytes(folder / "tris.md2", EncodeMd2(character.model)) && ok;
-        ok = WriteBytes(folder / "skin.pcx", EncodePcx(character.skin)) && ok;
+        ok = WriteBytes(root / character.files.model, EncodeMd2(character.model)) && ok;
+        ok = WriteBytes(root / character.files.texture, EncodePcx(character.skin)) && ok;
     }
     return ok;
 }

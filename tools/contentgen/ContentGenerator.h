@@ -8,7 +8,8 @@
 
 namespace contentgen {
 
-// Paths of the written files, relative to the content directory, in writing order.
+// Paths of the written files, relative to the content directory: the scene's models, each followed
+// by its texture (core/SceneFiles.h).
 std::vector<std::string> ContentFiles();
 
 // Creates the directories it needs. Returns false, after a line on standard output naming the

@@ -211,7 +211,8 @@ CharacterAsset BuildGunner() {
                          return pose;
                      }});
 
-    return {"gunner", b.BuildMd2("models/monsters/gunner/skin.pcx", BakeClips(clips)),
+    return {SceneFiles::Player,
+            b.BuildMd2(std::string(SceneFiles::Player.texture), BakeClips(clips)),
             b.PaintSkin(GunnerPalette(), 0x6A11u)};
 }
 

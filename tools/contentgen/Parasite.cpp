@@ -199,7 +199,8 @@ CharacterAsset BuildParasite() {
              return pose;
          }});
 
-    return {"parasite", b.BuildMd2("models/monsters/parasite/skin.pcx", BakeClips(clips)),
+    return {SceneFiles::Parasite,
+            b.BuildMd2(std::string(SceneFiles::Parasite.texture), BakeClips(clips)),
             b.PaintSkin(ParasitePalette(), 0x9A7Au)};
 }
 

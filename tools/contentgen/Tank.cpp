@@ -201,7 +201,7 @@ CharacterAsset BuildTank() {
                          return pose;
                      }});
 
-    return {"tank", b.BuildMd2("models/monsters/tank/skin.pcx", BakeClips(clips)),
+    return {SceneFiles::Tank, b.BuildMd2(std::string(SceneFiles::Tank.texture), BakeClips(clips)),
             b.PaintSkin(TankPalette(), 0x7A4Bu)};
 }
 
