@@ -1,3 +1,7 @@
+// The shader programs on a real compiler: the shipped sources as the window builds them, and a
+// compiler's own words for a source that does not compile. The cache and the calls are the unit
+// tests' (ShaderTest, GlCallOrderTest).
+
 #include "core/Engine.h"
 #include "core/EngineHolder.h"
 #include "render/Renderer.h"
@@ -37,37 +41,6 @@ TEST(ShaderCache, TheWindowBuildsFullbrightThenFlat) {
     EXPECT_EQ(cache.shaders[1]->modelMatLocation, -1);
 }
 
-TEST(ShaderCache, SameNameIsBuiltOnceAndCaseMatters) {
-    OpenTestWindow();
-    ScopedContentDirectory content;
-    content.Write("shaders/probe.vs", VertexSource);
-    content.Write("shaders/probe.fs", FragmentSource);
-    ShaderCache& cache = EngineHolder::Instance().engine->shaderCache;
-
-    RecordedConsole console;
-    Shader* first = cache.Get("probe");
-    // The three logs, always printed, empty on a good driver.
-    EXPECT_EQ(console.Lines(),
-              (std::vector<ConsoleLine>{ConsoleLine::VertexShaderLog,
-                                        ConsoleLine::FragmentShaderLog, ConsoleLine::ProgramLog}));
-    EXPECT_EQ(console.text, "\n\n\n");
-    EXPECT_NE(first->program, 0u);
-    EXPECT_NE(first->pvLocation, -1);
-    EXPECT_EQ(first->modelMatLocation, -1);
-
-    console.Clear();
-    Shader* again = cache.Get("probe");
-    EXPECT_TRUE(console.printed.empty()); // no file read, no log
-    EXPECT_EQ(again, first);
-
-    // Another case is another entry, even where the file system would find files for it.
-    content.Write("shaders/Probe.vs", VertexSource);
-    content.Write("shaders/Probe.fs", FragmentSource);
-    Shader* other = cache.Get("Probe");
-    EXPECT_NE(other, first);
-    EXPECT_NE(other->program, first->program);
-}
-
 TEST(ShaderCache, CompileErrorsArePrintedAndTheShaderIsStillCached) {
     OpenTestWindow();
     ScopedContentDirectory content;
@@ -84,27 +57,6 @@ TEST(ShaderCache, CompileErrorsArePrintedAndTheShaderIsStillCached) {
     }
     EXPECT_EQ(broken->name, "broken");
     EXPECT_EQ(cache.Get("broken"), broken);
-}
-
-TEST(ShaderCache, MissingSourceGivesAnEmptyProgramThatUseSkips) {
-    OpenTestWindow();
-    ScopedContentDirectory content;
-    content.Write("shaders/half.vs", VertexSource); // no half.fs
-    ShaderCache& cache = EngineHolder::Instance().engine->shaderCache;
-
-    const RecordedConsole console;
-    Shader* half = cache.Get("half");
-    const std::string missing = (content.root / "Content" / "shaders/half.fs").string();
-    EXPECT_EQ(console.printed,
-              (std::vector<PrintedLine>{{ConsoleLine::ShaderSourceUnreadable, {missing, "half"}}}));
-    EXPECT_EQ(half->program, 0u);
-    EXPECT_EQ(half->pvLocation, -1);
-
-    GLint current = 0;
-    cache.Get("fullbright")->Use();
-    half->Use();
-    glGetIntegerv(GL_CURRENT_PROGRAM, &current);
-    EXPECT_EQ(static_cast<GLuint>(current), cache.Get("fullbright")->program);
 }
 
 } // namespace

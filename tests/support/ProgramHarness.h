@@ -6,6 +6,7 @@
 
 #include "pictures/Pictures.h"
 #include "support/BuiltContent.h"
+#include "support/ScopedContentDirectory.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -43,23 +44,4 @@ public:
 private:
     Engine* previous;
     void* previousContext;
-};
-
-// Points the content directory at a fresh temporary directory for the life of the object, so that a
-// test can write the files a loader will read under <dir>/Content/. Restores the previous directory
-// afterwards.
-class ScopedContentDirectory {
-public:
-    ScopedContentDirectory();
-    ~ScopedContentDirectory();
-    ScopedContentDirectory(const ScopedContentDirectory&) = delete;
-    ScopedContentDirectory& operator=(const ScopedContentDirectory&) = delete;
-
-    // Writes bytes to Content/<assetPath>, creating directories on the way; returns the full path.
-    std::filesystem::path Write(const std::string& assetPath, const std::string& bytes) const;
-
-    std::filesystem::path root; // the directory that holds Content/
-
-private:
-    std::string previous;
 };

@@ -1,6 +1,16 @@
 #include "world/Level.h"
 
+#include "assets/Model.h"
+#include "camera/Camera.h"
+#include "core/Engine.h"
+#include "core/SceneFiles.h"
+#include "support/RecordedConsole.h"
+#include "support/RecordedProgram.h"
+#include "support/ScopedContentDirectory.h"
 #include "world/OwnedGraph.h"
+#include "world/PathfindingNode.h"
+#include "world/Player.h"
+#include "world/Renderable.h"
 
 #include <glm/geometric.hpp>
 #include <gtest/gtest.h>
@@ -50,6 +60,56 @@ TEST(LevelGraph, EveryNodeIsReachable) {
         }
     }
     EXPECT_EQ(reached.size(), graph.nodes.size());
+}
+
+TEST(Level, BuildPlacesTheScene) {
+    // No content at all: every model fails to load, and the cache still hands out Models.
+    const ScopedContentDirectory content;
+    RecordedProgram program(content.root);
+    program.LoadGl();
+    const RecordedConsole quiet;
+    Level* const level = &program.engine->level;
+    level->Build("maps/0.lvl");
+
+    ASSERT_EQ(level->nodes.size(), 21u);
+    ASSERT_EQ(level->actors.size(), 4u);
+    ASSERT_EQ(level->renderables.size(), 4u);
+    ASSERT_NE(level->player, nullptr);
+    ASSERT_NE(level->camera, nullptr);
+
+    const Player* player = level->player;
+    EXPECT_EQ(level->actors[0], player);
+    EXPECT_EQ(level->renderables[0], player);
+    EXPECT_EQ(player->currentNode, level->nodes[2]);
+    EXPECT_EQ(player->position, glm::vec3(0.0f, 0.0f, -4.0f));
+    EXPECT_EQ(player->currentAnimation, "stand");
+    EXPECT_EQ(level->camera->followTarget, player);
+    EXPECT_EQ(level->camera->position, glm::vec3(0.0f, 25.0f, 11.0f));
+
+    struct Expected {
+        std::string_view modelPath;
+        glm::vec3 position;
+    };
+    const Expected expected[] = {
+        {SceneFiles::Player.model, {0.0f, 0.0f, -4.0f}},
+        {SceneFiles::LevelMesh.model, {0.0f, 0.0f, 0.0f}},
+        {SceneFiles::Parasite.model, {15.0f, 0.0f, 0.0f}},
+        {SceneFiles::Tank.model, {15.0f, 0.0f, 15.0f}},
+    };
+    ModelCache& cache = program.engine->modelCache;
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(expected[i].modelPath);
+        const Renderable* renderable = level->renderables[i];
+        EXPECT_EQ(level->actors[i], renderable);
+        ASSERT_NE(renderable->model, nullptr);
+        EXPECT_EQ(renderable->model->path, expected[i].modelPath);
+        // The one shared Model of that path.
+        EXPECT_EQ(renderable->model, cache.Get(std::string(expected[i].modelPath)));
+        EXPECT_EQ(renderable->position, expected[i].position);
+        if (i > 0) {
+            EXPECT_EQ(renderable->currentAnimation, "none");
+        }
+    }
 }
 
 } // namespace
