@@ -188,9 +188,3 @@ bool ReportRead(FileError error, std::uint64_t sizeOnDisk, const std::string& pa
     Print(unreadable, arguments);
     return false;
 }
-
-bool ReadContentFile(FileBytes& bytes, const std::string& path, ConsoleLine unreadable,
-                     std::initializer_list<std::string_view> arguments) {
-    const FileError error = bytes.Read(path);
-    return ReportRead(error, bytes.SizeOnDisk(), path, unreadable, arguments);
-}

@@ -56,7 +56,3 @@ private:
 // prints the reader's line for that.
 bool ReportRead(FileError error, std::uint64_t sizeOnDisk, const std::string& path,
                 ConsoleLine unreadable, std::initializer_list<std::string_view> arguments);
-
-// Reads `path` into `bytes`, or prints why not (ReportRead) and returns false.
-bool ReadContentFile(FileBytes& bytes, const std::string& path, ConsoleLine unreadable,
-                     std::initializer_list<std::string_view> arguments);

@@ -4,6 +4,8 @@
 // had reported rather than thrown.
 
 #include "core/FileBytes.h"
+
+#include "assets/DecodedFile.h"
 #include "fixtures/RefusedMemory.h"
 #include "support/RecordedConsole.h"
 
@@ -277,10 +279,9 @@ TEST(FileBytes, ALoaderReadSaysWhyInOneLine) {
         SCOPED_TRACE(c.path);
         const RefusedMemory refused(c.refuseFrom);
         const RecordedConsole console;
-        FileBytes file;
-        EXPECT_EQ(
-            ReadContentFile(file, c.path, ConsoleLine::ShaderSourceUnreadable, {c.path, "flat"}),
-            c.read);
+        const DecodedFile<FileBytes> file = ReadAndDecode<FileBytes>(c.path);
+        EXPECT_EQ(file.Report(c.path, ConsoleLine::ShaderSourceUnreadable, {c.path, "flat"}),
+                  c.read);
         EXPECT_EQ(console.printed, c.printed);
     }
 }
