@@ -21,6 +21,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -43,20 +44,21 @@ std::uint64_t Now() {
            static_cast<std::uint64_t>(now.tv_nsec);
 }
 
-// Time spent inside wrapped calls, by kind.
-std::uint64_t readNs = 0;
-std::uint64_t uploadNs = 0;
-std::uint64_t windowNs = 0;
+// Time spent inside wrapped calls, by kind. The engine reads the scene's files on a second thread
+// while its window opens, so the reading adds up from either thread.
+std::atomic<std::uint64_t> readNs{0};
+std::atomic<std::uint64_t> uploadNs{0};
+std::atomic<std::uint64_t> windowNs{0};
 
 class Stopwatch {
 public:
-    explicit Stopwatch(std::uint64_t& total) : total(total), start(Now()) {}
+    explicit Stopwatch(std::atomic<std::uint64_t>& total) : total(total), start(Now()) {}
     ~Stopwatch() { total += Now() - start; }
     Stopwatch(const Stopwatch&) = delete;
     Stopwatch& operator=(const Stopwatch&) = delete;
 
 private:
-    std::uint64_t& total;
+    std::atomic<std::uint64_t>& total;
     std::uint64_t start;
 };
 

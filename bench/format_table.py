@@ -162,7 +162,7 @@ def print_targets(groups):
         peers = [ratio(groups, "PNG", case, p) for p in impls if p != "ours"]
         peers = [p for p in peers if p is not None]
         target(f"PNG {case}: fastest peer / ours (>= 1)", min(peers) if peers else None, 1)
-    for group, goal in [("Frame", 1.1), ("Startup", 1.2)]:
+    for group, goal in [("Frame", 1.1), ("Startup", 1.0)]:
         for case in groups.get(group, {}):
             r = ratio(groups, group, case, "bare-GL floor")
             target(f"{group} {case}: ours / bare-GL floor (<= {goal})",
