@@ -8,3 +8,7 @@ Model* ModelCache::Get(const std::string& assetPath) {
     // again loads (and reports) again.
     return FindOrLoad(models, &Model::path, assetPath);
 }
+
+void ModelCache::LoadAgain() {
+    ::LoadAgain(models, &Model::path);
+}

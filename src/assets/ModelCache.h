@@ -10,6 +10,9 @@ class Model;
 class ModelCache {
 public:
     Model* Get(const std::string& assetPath); // never null
+    // Loads every entry again in place (the same objects, new GL names): for a context that lost
+    // its objects.
+    void LoadAgain();
 
     std::vector<Model*> models; // owned, in order of creation
 };

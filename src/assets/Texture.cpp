@@ -22,7 +22,8 @@ const DecodeLimits& TextureLimits() {
 } // namespace
 
 void Texture::Load(const std::string& assetPath) {
-    path.clear();
+    // From an empty record, also when it is loaded again: nothing of an earlier load stays.
+    *this = Texture{};
     const std::string fullPath = EngineHolder::Instance().engine->content.FullPath(assetPath);
     // The extension is cut from the full path, so a "." in a directory name counts too. A path
     // with no "." at all has an empty extension and is reported like any unsupported type.

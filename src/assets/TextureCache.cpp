@@ -8,3 +8,7 @@ Texture* TextureCache::Get(const std::string& assetPath) {
     // request for the same path misses again and builds another record.
     return FindOrLoad(textures, &Texture::path, assetPath);
 }
+
+void TextureCache::LoadAgain() {
+    ::LoadAgain(textures, &Texture::path);
+}

@@ -10,6 +10,9 @@ class Texture;
 class TextureCache {
 public:
     Texture* Get(const std::string& assetPath); // never null
+    // Loads every entry again in place (the same objects, new GL names): for a context that lost
+    // its objects.
+    void LoadAgain();
 
     std::vector<Texture*> textures; // owned, in order of creation
 };

@@ -20,16 +20,21 @@
     X(GlfwInitFailed, "Could not initialise GLFW; is there a display?\n")                          \
     X(WindowNotCreated, "Could not create the 800x600 window with an OpenGL 3.3 core context.\n")
 
-// The renderer's GL set-up and the shader programs. A shader load prints its three logs, each
-// followed by a line break, whether or not anything failed; a log is empty on a good driver. What
-// the driver refuses (an object it gives no name for, an error it raises) is told once, and the
-// program goes on without it.
-#define DONT_CRASH_RENDER_LINES(X)                                                                 \
+// What the graphics driver refused: no entry points at all, or an object it gave no name for or
+// raised an error making (GL_OUT_OF_MEMORY, say). Each is told once, and the program goes on
+// without the object.
+#define DONT_CRASH_GPU_LINES(X)                                                                    \
     X(GlEntryPointsNotLoaded, "Could not load the OpenGL 3.3 core entry points.\n")                \
     X(OffscreenTargetIncomplete,                                                                   \
       "The offscreen framebuffer is incomplete; the scene will not show.\n")                       \
     X(ScreenQuadNotCreated, "The screen quad could not be created; the scene will not show.\n")    \
     X(ShaderNotCreated, "OpenGL could not create the program \"{}\"; it is left empty.\n")         \
+    X(ModelNotUploaded, "Model {} not uploaded: OpenGL {}; it is not drawn\n")                     \
+    X(TextureNotUploaded, "Texture {} not uploaded: OpenGL {}; models wearing it draw black\n")
+
+// The shader programs. A shader load prints its three logs, each followed by a line break,
+// whether or not anything failed; a log is empty on a good driver.
+#define DONT_CRASH_RENDER_LINES(X)                                                                 \
     X(VertexShaderLog, "{}\n")                                                                     \
     X(FragmentShaderLog, "{}\n")                                                                   \
     X(ProgramLog, "{}\n")                                                                          \
@@ -72,8 +77,7 @@
                                   "past the texture-coordinate count\n")                           \
     X(Md2TooLarge, "MD2 file {} rejected: the decoded frames would take more than 256 MiB\n")      \
     X(Md2OutOfMemory, "MD2 file {} rejected: there is not enough memory for its frames\n")         \
-    X(Md2SkinOutsideContent, "MD2 file {} skin \"{}\" ignored: the path leads outside Content\n")  \
-    X(ModelNotUploaded, "Model {} not uploaded: OpenGL {}; it is not drawn\n")
+    X(Md2SkinOutsideContent, "MD2 file {} skin \"{}\" ignored: the path leads outside Content\n")
 
 // Textures and their decoders.
 #define DONT_CRASH_TEXTURE_LINES(X)                                                                \
@@ -99,14 +103,14 @@
     X(PcxOutOfMemory, "PCX file {} rejected: there is not enough memory for the image\n")          \
     X(PcxScanLinesTruncated, "PCX file {} rejected: the file ends inside the scan lines\n")        \
     X(PcxPaletteTruncated, "PCX file {} palette ignored: the file ends inside its 768 bytes, so "  \
-                           "the image stays grey\n")                                               \
-    X(TextureNotUploaded, "Texture {} not uploaded: OpenGL {}; models wearing it draw black\n")
+                           "the image stays grey\n")
 
 // The world. The path search's invariant check prints this just before it aborts the program.
 #define DONT_CRASH_WORLD_LINES(X) X(InvariantBroken, "Assertion failed: {}, file {}, line {}\n")
 
 #define DONT_CRASH_CONSOLE_LINES(X)                                                                \
     DONT_CRASH_CORE_LINES(X)                                                                       \
+    DONT_CRASH_GPU_LINES(X)                                                                        \
     DONT_CRASH_RENDER_LINES(X)                                                                     \
     DONT_CRASH_FILE_LINES(X)                                                                       \
     DONT_CRASH_MODEL_LINES(X)                                                                      \
@@ -118,6 +122,19 @@ enum class ConsoleLine : std::uint8_t {
     DONT_CRASH_CONSOLE_LINES(DONT_CRASH_CONSOLE_LINE_NAME)
 #undef DONT_CRASH_CONSOLE_LINE_NAME
 };
+
+// Whether a line tells what the graphics driver refused (DONT_CRASH_GPU_LINES), rather than what
+// a file held or the window library said.
+constexpr bool FromTheDriver(ConsoleLine line) {
+    switch (line) {
+#define DONT_CRASH_CONSOLE_GPU_CASE(name, text) case ConsoleLine::name:
+        DONT_CRASH_GPU_LINES(DONT_CRASH_CONSOLE_GPU_CASE)
+#undef DONT_CRASH_CONSOLE_GPU_CASE
+        return true;
+    default:
+        return false;
+    }
+}
 
 inline constexpr std::size_t ConsoleLineCount = 0
 #define DONT_CRASH_CONSOLE_LINE_COUNT(name, text) +1

@@ -115,6 +115,53 @@ bool StartUp(const StartUpWatcher& watcher) {
     return true;
 }
 
+namespace {
+
+// While it lives, only the lines that tell what the driver refused are printed; it remembers
+// whether there was one.
+class DriverLinesOnly : public ConsoleSink {
+public:
+    DriverLinesOnly() : previous(SetConsoleSink(this)) {}
+    ~DriverLinesOnly() { SetConsoleSink(previous); }
+    DriverLinesOnly(const DriverLinesOnly&) = delete;
+    DriverLinesOnly& operator=(const DriverLinesOnly&) = delete;
+
+    void Write(ConsoleLine line, std::span<const std::string_view> arguments,
+               std::string_view) override {
+        if (!FromTheDriver(line)) {
+            return;
+        }
+        refused = true;
+        SetConsoleSink(previous);
+        Print(line, arguments);
+        SetConsoleSink(this);
+    }
+
+    bool refused = false;
+
+private:
+    ConsoleSink* previous;
+};
+
+} // namespace
+
+bool RestoreGraphics(GLADloadfunc loadEntryPoint) {
+    Engine& engine = *EngineHolder::Instance().engine;
+    const DriverLinesOnly console;
+    Renderer& renderer = *engine.display.renderer;
+    // The entry points, the fixed state and the target first; the scene program it names is the
+    // cache's, built again next, before the screen quad makes the screen program current.
+    if (!renderer.Init(loadEntryPoint)) {
+        return false;
+    }
+    engine.shaderCache.LoadAgain();
+    renderer.CreateScreenQuad();
+    // The textures before the models, which ask the cache for theirs and find them there.
+    engine.textureCache.LoadAgain();
+    engine.modelCache.LoadAgain();
+    return !console.refused;
+}
+
 void RunFrame() {
     Engine& engine = *EngineHolder::Instance().engine;
     engine.deltaTime = FrameDelta(glfwGetTime(), engine.lastFrameTime);

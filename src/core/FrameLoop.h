@@ -4,6 +4,8 @@
 // start-up and frame benchmarks and the GL tests drive these same functions, so there is no other
 // copy of either order to keep in step.
 
+#include "render/Gl.h"
+
 #include <functional>
 #include <string_view>
 
@@ -33,6 +35,16 @@ std::string_view StartUpStepName(StartUpStep step);
 // Everything main does before its first frame. Returns false, having said why on the console, when
 // the window library or an OpenGL 3.3 core window could not be had; nothing is drawn then.
 bool StartUp(const StartUpWatcher& watcher = {});
+
+// Makes every GL object again after the context lost them (a browser resets a WebGL context after a
+// driver or GPU fault, or to reclaim a background tab's memory): the renderer's state, offscreen
+// target and screen quad, every program, texture and model, each into the object the rest of the
+// program already holds, from the content files, which are still where they were. Nothing else
+// changes: the player, its route and animation, the camera and the clock are as they were. What
+// the files say was said at start-up and is not printed again; what the driver refuses on the way
+// is printed, and the result is then false, as it is when there are no entry points to load. The
+// entry points come from `loadEntryPoint` as in Renderer::Init (null: the window library's).
+bool RestoreGraphics(GLADloadfunc loadEntryPoint = nullptr);
 
 // One pass of the frame loop: frame time from the clock, events (the input callbacks run here,
 // before anything moves), every actor, the camera, then the scene and screen passes and the swap.

@@ -36,7 +36,8 @@ const GLchar* PlatformSource(const char* source, std::string& storage) {
 } // namespace
 
 void Shader::Load(const std::string& shaderName) {
-    name.clear();
+    // From an empty record, also when it is built again: nothing of an earlier build stays.
+    *this = Shader{};
     const ContentPaths& content = EngineHolder::Instance().engine->content;
     const std::string vertexPath =
         content.FullPath(SceneFiles::ShaderSource(shaderName, SceneFiles::ShaderStage::Vertex));

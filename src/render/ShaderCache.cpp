@@ -6,3 +6,7 @@
 Shader* ShaderCache::Get(const std::string& name) {
     return FindOrLoad(shaders, &Shader::name, name);
 }
+
+void ShaderCache::LoadAgain() {
+    ::LoadAgain(shaders, &Shader::name);
+}

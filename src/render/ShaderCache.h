@@ -10,6 +10,9 @@ class Shader;
 class ShaderCache {
 public:
     Shader* Get(const std::string& name); // never null
+    // Loads every entry again in place (the same objects, new GL names): for a context that lost
+    // its objects.
+    void LoadAgain();
 
     std::vector<Shader*> shaders; // owned, in order of first request
 };

@@ -474,6 +474,19 @@ GLADapiproc RecordingGl::Load(const char* name) {
     return nullptr;
 }
 
+void RecordingGl::LoseObjects() {
+    buffers.clear();
+    textures.clear();
+    shaderSources.clear();
+    shaderLogs.clear();
+    attached.clear();
+    programLogs.clear();
+    arrayBuffer = 0;
+    texture2d = 0;
+    unpackAlignment = 4;
+    errors.clear();
+}
+
 std::vector<std::string> RecordingGl::Names() const {
     std::vector<std::string> names;
     for (const std::string& call : calls) {

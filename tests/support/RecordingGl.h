@@ -49,8 +49,13 @@ public:
     // Makes the call that will be recorded at `index` (counting every call, also those before a
     // Clear) fail as its function fails on a driver that refuses it. The call is recorded as made.
     void FailCall(std::size_t index) { failAt = index; }
+    // How many calls were recorded so far, Clear or not: the index the next call will have.
+    std::size_t Made() const { return made; }
     // Makes the loader find no GL at all: the version query answers nothing, as with no context.
     bool noContext = false;
+    // Forgets every object and what it held, as a context does when it is lost; the names go on
+    // from where they were, as the browser's GL layer hands them out after a restore.
+    void LoseObjects();
     // What GL_MAX_TEXTURE_SIZE answers.
     GLint maxTextureSize = 16384;
 
