@@ -14,7 +14,7 @@ output (with its Content folder's path read as the browser's /Content). The case
 measures the frame rate and checks that a click on the ground makes the player walk: the picture
 moves, then settles where the Linux program's player ends after the same click.
 
-Four more cases check the page itself on the "good" site:
+Five more cases check the page itself on the "good" site:
   loading    over a slow connection (DevTools network emulation) the page shows how much it has
              fetched, then that the program is starting, then what to do
   phone      at phone and small-tablet sizes with touch: the page is laid out at the device's
@@ -24,6 +24,7 @@ Four more cases check the page itself on the "good" site:
   no-webgl2  in a Chromium without WebGL 2 the page shows the program's own line and what to do,
              the exit status only in the console
   from-file  opened from file:// the page says to serve it over HTTP, and keeps saying so
+  no-script  without the program's script the page says so, with a button that reloads it
 Prints one line per check and a closing "N passed, M failed".
 """
 
@@ -395,6 +396,10 @@ def phone_checks(browser, case_url, reference, checks, out):
         browser.send("Target.closeTarget", {"targetId": page.target})
 
 
+# Whether the page offers the button that reloads it.
+RELOAD_OFFERED = "getComputedStyle(document.getElementById('reload')).display !== 'none'"
+
+
 def no_webgl2_checks(chromium, case_url, checks):
     """In a browser without WebGL 2 the program cannot open its window: the page shows the line
     the program printed, in place of the canvas, and what a person can do."""
@@ -420,7 +425,10 @@ def no_webgl2_checks(chromium, case_url, checks):
         checks.check(case, "the page shows the program's own line in place of the canvas",
                      printed != [] and status == "\n".join(printed) and canvas_width == 0,
                      f"page {status!r}, program {printed!r}, canvas {canvas_width} wide")
-        checks.check(case, "and what to do", "WebGL 2" in advice, repr(advice))
+        reload_offered = page.evaluate(RELOAD_OFFERED)
+        checks.check(case, "and what to do: another browser, not a reload",
+                     "WebGL 2" in advice and not reload_offered,
+                     f"{advice!r}, {'a' if reload_offered else 'no'} reload button")
         others = [(kind, text) for kind, text in console if kind != "log"]
         checks.check(case, "the exit status is in the console, not on the page",
                      others == [("warning", "The program has ended with exit status 1.")]
@@ -444,8 +452,44 @@ def from_file_checks(browser, site, checks):
         return
     browser.pump(2)
     status, advice = page.evaluate(shown)
-    checks.check(case, "opened as a file, the page says to serve it over HTTP",
-                 "HTTP" in status and "http.server" in advice, f"{status!r} {advice!r}")
+    reload_offered = page.evaluate(RELOAD_OFFERED)
+    checks.check(case, "opened as a file, the page says to serve it over HTTP, not to reload",
+                 "HTTP" in status and "http.server" in advice and not reload_offered,
+                 f"{status!r} {advice!r}, {'a' if reload_offered else 'no'} reload button")
+    browser.send("Target.closeTarget", {"targetId": page.target})
+
+
+def no_script_checks(browser, case_url, checks):
+    """The program's script cannot be had (blocked here, as by a dropped connection or a server
+    without it): the page names it in place of the canvas, with a button that reloads the page;
+    once the script can be had, that button brings the program up."""
+    case = "no-script"
+    page = browser.new_page()
+    page.send("Network.enable")
+    page.send("Network.setBlockedURLs", {"urls": ["*/dont-crash.js"]})
+    page.navigate(f"{case_url}index.html")
+    try:
+        page.wait_for(RELOAD_OFFERED, 30, "the reload button")
+    except TimeoutError as error:
+        checks.check(case, "the page says it could not load the program", False,
+                     f"{error}; status {page.evaluate(STATUS)!r}")
+        return
+    status, canvas_width = page.evaluate(
+        f"[{STATUS}, document.getElementById('canvas').getBoundingClientRect().width]")
+    checks.check(case, "the page names the script it could not load in place of the canvas, "
+                 "with a reload button", "dont-crash.js" in status and canvas_width == 0,
+                 f"status {status!r}, canvas {canvas_width} wide")
+    page.send("Network.setBlockedURLs", {"urls": []})
+    button = page.element_box("#reload")
+    page.click(button[0] + button[2] / 2, button[1] + button[3] / 2)
+    try:
+        page.wait_for(f"{STATUS} === {READY_STATUS!r} && performance.getEntriesByType("
+                      "'navigation')[0].type === 'reload'", 60, "the program after the reload")
+        reloaded = True
+    except TimeoutError:
+        reloaded = False
+    checks.check(case, "the button reloads the page, and the program starts", reloaded,
+                 f"status {page.evaluate(STATUS)!r}")
     browser.send("Target.closeTarget", {"targetId": page.target})
 
 
@@ -469,6 +513,8 @@ def main():
                 no_webgl2_checks(chromium, good_url, checks)
             elif case == "from-file":
                 from_file_checks(browser, site, checks)
+            elif case == "no-script":
+                no_script_checks(browser, good_url, checks)
             else:
                 page_url = page_url or f"{base_url}/{case}/"
                 run_case(browser, page_url, os.path.join(reference, case), case, checks, out)
