@@ -14,16 +14,22 @@ output (with its Content folder's path read as the browser's /Content). The case
 measures the frame rate and checks that a click on the ground makes the player walk: the picture
 moves, then settles where the Linux program's player ends after the same click.
 
-Four more cases check the page itself on the "good" site:
+Six more cases check the page itself on the "good" site:
   loading    over a slow connection (DevTools network emulation) the page shows how much it has
              fetched, then that the program is starting, then what to do
-  phone      at phone and small-tablet sizes with touch: the page is laid out at the device's
-             width, the canvas fills it at 4:3 and the text stays readable; a swipe on the canvas
-             neither scrolls, zooms nor walks the player, and a tap walks it where the Linux
-             program's click does
+  phone      at phone and small-tablet sizes with touch, upright and sideways: the page is laid
+             out at the device's width, the whole canvas is on the screen at 4:3, as large as fits
+             with the line under it, and the text stays readable; a swipe on the canvas neither
+             scrolls, zooms nor walks the player, a tap walks it where the Linux program's click
+             does, and the device turned gives the other layout
+  fullscreen entered with the button and with F: the canvas alone, as large as the screen holds it
+             at 4:3; a click in it walks where the Linux program's click does; Escape leaves it
+             and the program runs on, neither F nor that Escape reaching the program; the next
+             Escape ends it
   no-webgl2  in a Chromium without WebGL 2 the page shows the program's own line and what to do,
              the exit status only in the console
   from-file  opened from file:// the page says to serve it over HTTP, and keeps saying so
+  no-script  without the program's script the page says so, with a button that reloads it
 Prints one line per check and a closing "N passed, M failed".
 """
 
@@ -320,8 +326,20 @@ def loading_checks(browser, site, case_url, checks):
 
 
 # Sizes at which the page is checked with touch: (CSS width, height, device pixels per CSS pixel):
-# a phone held upright, and a small tablet.
-TOUCH_SIZES = [(390, 844, 3), (600, 800, 2)]
+# a phone held upright, a small tablet, and two phones held sideways, where the window is shorter
+# than the canvas.
+TOUCH_SIZES = [(390, 844, 3), (600, 800, 2), (844, 390, 3), (667, 375, 2)]
+
+# Where the canvas and the line under it are, in CSS pixels.
+LAYOUT = """(() => {
+    const canvas = document.getElementById('canvas').getBoundingClientRect();
+    const status = document.getElementById('status');
+    const text = status.getBoundingClientRect();
+    return { page: innerWidth, canvas: [canvas.left, canvas.top, canvas.width, canvas.height],
+             text: [text.left, text.right, text.bottom],
+             font: parseFloat(getComputedStyle(status).fontSize),
+             touchAction: getComputedStyle(document.getElementById('canvas')).touchAction };
+})()"""
 
 
 def touch(page, kind, x, y):
@@ -329,43 +347,58 @@ def touch(page, kind, x, y):
     page.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
 
 
+def on_canvas(box, point):
+    """The page position of a point of the program's 800x600 window on the canvas shown at box."""
+    left, top, shown_width, shown_height = box
+    return left + point[0] * shown_width / WIDTH, top + point[1] * shown_height / HEIGHT
+
+
+def layout_checks(page, width, height, checks, case):
+    """The page at a device of width x height CSS pixels: laid out at its width, the whole canvas
+    on the screen at 4:3 and as large as fits (the page's width, the program's own size, or the
+    height the line under it leaves), and the line readable under it. Returns the layout."""
+    layout = page.evaluate(LAYOUT)
+    left, top, shown_width, shown_height = layout["canvas"]
+    text_left, text_right, text_bottom = layout["text"]
+    checks.check(case, "the page is laid out at the device's width",
+                 layout["page"] == width, f"{layout['page']} CSS pixels wide")
+    # In a short window the canvas is as tall as it can be when all that is left under it is the
+    # line, one line of text, and the line's margin (10 px): a canvas any taller would push the
+    # line off the screen.
+    fits = abs(shown_width - min(width, WIDTH)) < 0.5 or height - text_bottom <= 10.5
+    checks.check(case, "the whole canvas is on the screen at 4:3, as large as fits",
+                 left >= 0 and top >= 0 and left + shown_width <= width
+                 and top + shown_height <= height
+                 and abs(shown_height - shown_width * HEIGHT / WIDTH) < 0.5 and fits,
+                 f"{layout['canvas']}, the line ending {height - text_bottom:.1f} px above the "
+                 "bottom")
+    checks.check(case, "the text is readable and on the screen",
+                 layout["font"] >= 16 and text_left >= 0 and text_right <= width
+                 and text_bottom <= height,
+                 f"{layout['font']} px, from {text_left} to {text_right}, down to {text_bottom}")
+    return layout
+
+
+def device(page, width, height, scale):
+    page.send("Emulation.setDeviceMetricsOverride", {
+        "width": width, "height": height, "deviceScaleFactor": scale, "mobile": True})
+
+
 def phone_checks(browser, case_url, reference, checks, out):
     for width, height, scale in TOUCH_SIZES:
         case = f"phone {width}x{height}"
         page = browser.new_page()
-        page.send("Emulation.setDeviceMetricsOverride", {
-            "width": width, "height": height, "deviceScaleFactor": scale, "mobile": True})
+        device(page, width, height, scale)
         page.send("Emulation.setTouchEmulationEnabled", {"enabled": True, "maxTouchPoints": 5})
         if not starts(page, f"{case_url}index.html", checks, case):
             continue
-        layout = page.evaluate("""(() => {
-            const canvas = document.getElementById('canvas').getBoundingClientRect();
-            const status = document.getElementById('status');
-            const text = status.getBoundingClientRect();
-            return { page: innerWidth, canvas: [canvas.left, canvas.top, canvas.width, canvas.height],
-                     text: [text.left, text.right, text.bottom],
-                     font: parseFloat(getComputedStyle(status).fontSize),
-                     touchAction: getComputedStyle(document.getElementById('canvas')).touchAction };
-        })()""")
-        left, top, shown_width, shown_height = layout["canvas"]
-        checks.check(case, "the page is laid out at the device's width",
-                     layout["page"] == width, f"{layout['page']} CSS pixels wide")
-        checks.check(case, "the canvas fills the page's width at 4:3, inside the screen",
-                     left == 0 and top >= 0 and shown_width == width
-                     and abs(shown_height - width * HEIGHT / WIDTH) < 0.5
-                     and top + shown_height <= height, f"{layout['canvas']}")
-        text_left, text_right, text_bottom = layout["text"]
-        checks.check(case, "the text is readable and on the screen",
-                     layout["font"] >= 16 and text_left >= 0 and text_right <= width
-                     and text_bottom <= height,
-                     f"{layout['font']} px, from {text_left} to {text_right}, down to {text_bottom}")
+        layout = layout_checks(page, width, height, checks, case)
         box = tuple(layout["canvas"])
+        page.screenshot(os.path.join(out, f"phone-{width}x{height}-page.png"),
+                        (0, 0, width, height))
 
         def shot(name):
-            return canvas_shot(page, os.path.join(out, f"phone-{width}-{name}.png"), box)
-
-        def at(point):
-            return left + point[0] * shown_width / WIDTH, top + point[1] * shown_height / HEIGHT
+            return canvas_shot(page, os.path.join(out, f"phone-{width}x{height}-{name}.png"), box)
 
         # A swipe across the ground is no tap: the browser makes no click of it, and nothing
         # must walk, scroll or zoom.
@@ -373,7 +406,7 @@ def phone_checks(browser, case_url, reference, checks, out):
         browser.pump(0.4)
         idle2 = shot("idle2")
         threshold = max(4 * changed_pixels(idle1, idle2), WIDTH * HEIGHT // 100)
-        start, end = at((300, 450)), at((500, 350))
+        start, end = on_canvas(box, (300, 450)), on_canvas(box, (500, 350))
         touch(page, "touchStart", *start)
         for step in range(1, 6):
             touch(page, "touchMove", start[0] + (end[0] - start[0]) * step / 5,
@@ -388,11 +421,121 @@ def phone_checks(browser, case_url, reference, checks, out):
                      f"touch-action {layout['touchAction']}, scroll and zoom {view}, "
                      f"changed pixels {moved} (threshold {threshold})")
 
-        touch(page, "touchStart", *at(CLICK))
-        touch(page, "touchEnd", *at(CLICK))
+        touch(page, "touchStart", *on_canvas(box, CLICK))
+        touch(page, "touchEnd", *on_canvas(box, CLICK))
         browser.pump(3.5)
         walked_checks(shot("settled"), reference, checks, case, "a tap")
+
+        # Turned upright or sideways, the page takes the other layout.
+        device(page, height, width, scale)
+        browser.pump(0.5)
+        layout_checks(page, height, width, checks, f"{case} turned")
         browser.send("Target.closeTarget", {"targetId": page.target})
+
+
+# Records, on the window, the key events that get past the page's own listeners and the window
+# library's (added once the program runs, so before this one): what the program could see.
+KEYS_PAST = """
+window.__keysPast = [];
+['keydown', 'keypress', 'keyup'].forEach((type) => window.addEventListener(
+    type, (event) => window.__keysPast.push(type + ' ' + event.key), true));
+"""
+
+# The page in full screen: what is shown, the screen's size, the canvas's box, the focused element.
+FULLSCREEN = """(() => {
+    const canvas = document.getElementById('canvas').getBoundingClientRect();
+    return { shown: document.fullscreenElement && document.fullscreenElement.id,
+             screen: [innerWidth, innerHeight],
+             canvas: [canvas.left, canvas.top, canvas.width, canvas.height],
+             focused: document.activeElement && document.activeElement.id };
+})()"""
+
+
+def fullscreen_checks(chromium, case_url, reference, checks, out):
+    """Full screen entered with the button, then with F, each time left with Escape, on a 16:9
+    screen (headless, the browser's window is its screen). In it the canvas alone is shown as large
+    as the screen holds it at 4:3, in its middle, and a click walks the player where the Linux
+    program's click does (the window library scales the pointer from the shown canvas to the
+    program's window); Escape leaves it and the program runs on. Neither F nor those Escapes reach
+    the program, which sees the next Escape and ends. The headless browser hands Escape to the page
+    in full screen, so the page's own leaving is what is checked."""
+    case = "fullscreen"
+    browser = cdp.Browser(chromium, window=(1280, 720))
+    try:
+        page = browser.new_page()
+        if starts(page, f"{case_url}index.html", checks, case):
+            fullscreen_steps(browser, page, reference, checks, out)
+    finally:
+        browser.close()
+
+
+def fullscreen_steps(browser, page, reference, checks, out):
+    case = "fullscreen"
+    page.evaluate(KEYS_PAST)
+    for how in ("the button", "F"):
+        if how == "F":
+            page.press_key("f", "KeyF", 70)
+        else:
+            button = page.element_box("#fullscreen")
+            page.click(button[0] + button[2] / 2, button[1] + button[3] / 2)
+        try:
+            page.wait_for("document.fullscreenElement !== null", 10, "full screen")
+        except TimeoutError as error:
+            checks.check(case, f"{how} enters full screen", False, str(error))
+            return
+        state = page.evaluate(FULLSCREEN)
+        left, top, shown_width, shown_height = state["canvas"]
+        screen_width, screen_height = state["screen"]
+        checks.check(case, f"{how} shows the canvas alone, as large as the screen holds it at 4:3, "
+                     "in its middle",
+                     state["shown"] == "stage"
+                     and abs(shown_width - min(screen_width, screen_height * WIDTH / HEIGHT)) < 0.5
+                     and abs(shown_height - shown_width * HEIGHT / WIDTH) < 0.5
+                     and abs(2 * left + shown_width - screen_width) < 1
+                     and abs(2 * top + shown_height - screen_height) < 1,
+                     f"{state['shown']!r} on a screen of {screen_width}x{screen_height}, "
+                     f"the canvas at {state['canvas']}")
+        if how == "the button":
+            page.screenshot(os.path.join(out, "fullscreen-screen.png"),
+                            (0, 0, screen_width, screen_height))
+            checks.check(case, "the keys stay with the canvas after the button",
+                         state["focused"] == "canvas", f"focused: {state['focused']!r}")
+            page.click(*on_canvas(state["canvas"], CLICK))
+            browser.pump(3.5)
+            walked_checks(canvas_shot(page, os.path.join(out, "fullscreen-settled.png"),
+                                      tuple(state["canvas"])),
+                          reference, checks, case, "a click in full screen")
+
+        page.press_key("Escape", "Escape", 27)
+        try:
+            page.wait_for("!document.fullscreenElement", 10, "full screen to end")
+            left_it = True
+        except TimeoutError:
+            left_it = False
+        frames = page.frames()
+        browser.pump(0.5)
+        status, box = page.evaluate(STATUS), page.element_box("#canvas")
+        checks.check(case, f"Escape leaves full screen (entered with {how}); the program runs on",
+                     left_it and status == READY_STATUS and page.frames() > frames
+                     and box[2:] == (WIDTH, HEIGHT),
+                     f"{'left' if left_it else 'still in full screen'}, status {status!r}, "
+                     f"{page.frames() - frames} frames in 0.5 s, the canvas {box[2:]}")
+
+    page.press_key("Escape", "Escape", 27)
+    try:
+        page.wait_for(f"{STATUS} === {ENDED_STATUS!r}", 10, "the page to say the program ended")
+        ended = True
+    except TimeoutError:
+        ended = False
+    keys = page.evaluate("window.__keysPast")
+    checks.check(case, "neither F nor the Escape that left full screen reached the program; the "
+                 "next Escape did, and ended it",
+                 keys == ["keydown Escape", "keyup Escape"] and ended,
+                 f"key events past the page: {keys!r}; status {page.evaluate(STATUS)!r}")
+
+
+# Whether the page offers the button that reloads it.
+RELOAD_OFFERED = "getComputedStyle(document.getElementById('reload')).display !== 'none'"
 
 
 def no_webgl2_checks(chromium, case_url, checks):
@@ -420,7 +563,10 @@ def no_webgl2_checks(chromium, case_url, checks):
         checks.check(case, "the page shows the program's own line in place of the canvas",
                      printed != [] and status == "\n".join(printed) and canvas_width == 0,
                      f"page {status!r}, program {printed!r}, canvas {canvas_width} wide")
-        checks.check(case, "and what to do", "WebGL 2" in advice, repr(advice))
+        reload_offered = page.evaluate(RELOAD_OFFERED)
+        checks.check(case, "and what to do: another browser, not a reload",
+                     "WebGL 2" in advice and not reload_offered,
+                     f"{advice!r}, {'a' if reload_offered else 'no'} reload button")
         others = [(kind, text) for kind, text in console if kind != "log"]
         checks.check(case, "the exit status is in the console, not on the page",
                      others == [("warning", "The program has ended with exit status 1.")]
@@ -444,8 +590,44 @@ def from_file_checks(browser, site, checks):
         return
     browser.pump(2)
     status, advice = page.evaluate(shown)
-    checks.check(case, "opened as a file, the page says to serve it over HTTP",
-                 "HTTP" in status and "http.server" in advice, f"{status!r} {advice!r}")
+    reload_offered = page.evaluate(RELOAD_OFFERED)
+    checks.check(case, "opened as a file, the page says to serve it over HTTP, not to reload",
+                 "HTTP" in status and "http.server" in advice and not reload_offered,
+                 f"{status!r} {advice!r}, {'a' if reload_offered else 'no'} reload button")
+    browser.send("Target.closeTarget", {"targetId": page.target})
+
+
+def no_script_checks(browser, case_url, checks):
+    """The program's script cannot be had (blocked here, as by a dropped connection or a server
+    without it): the page names it in place of the canvas, with a button that reloads the page;
+    once the script can be had, that button brings the program up."""
+    case = "no-script"
+    page = browser.new_page()
+    page.send("Network.enable")
+    page.send("Network.setBlockedURLs", {"urls": ["*/dont-crash.js"]})
+    page.navigate(f"{case_url}index.html")
+    try:
+        page.wait_for(RELOAD_OFFERED, 30, "the reload button")
+    except TimeoutError as error:
+        checks.check(case, "the page says it could not load the program", False,
+                     f"{error}; status {page.evaluate(STATUS)!r}")
+        return
+    status, canvas_width = page.evaluate(
+        f"[{STATUS}, document.getElementById('canvas').getBoundingClientRect().width]")
+    checks.check(case, "the page names the script it could not load in place of the canvas, "
+                 "with a reload button", "dont-crash.js" in status and canvas_width == 0,
+                 f"status {status!r}, canvas {canvas_width} wide")
+    page.send("Network.setBlockedURLs", {"urls": []})
+    button = page.element_box("#reload")
+    page.click(button[0] + button[2] / 2, button[1] + button[3] / 2)
+    try:
+        page.wait_for(f"{STATUS} === {READY_STATUS!r} && performance.getEntriesByType("
+                      "'navigation')[0].type === 'reload'", 60, "the program after the reload")
+        reloaded = True
+    except TimeoutError:
+        reloaded = False
+    checks.check(case, "the button reloads the page, and the program starts", reloaded,
+                 f"status {page.evaluate(STATUS)!r}")
     browser.send("Target.closeTarget", {"targetId": page.target})
 
 
@@ -465,10 +647,14 @@ def main():
                 loading_checks(browser, site, good_url, checks)
             elif case == "phone":
                 phone_checks(browser, good_url, good_reference, checks, out)
+            elif case == "fullscreen":
+                fullscreen_checks(chromium, good_url, good_reference, checks, out)
             elif case == "no-webgl2":
                 no_webgl2_checks(chromium, good_url, checks)
             elif case == "from-file":
                 from_file_checks(browser, site, checks)
+            elif case == "no-script":
+                no_script_checks(browser, good_url, checks)
             else:
                 page_url = page_url or f"{base_url}/{case}/"
                 run_case(browser, page_url, os.path.join(reference, case), case, checks, out)
