@@ -6,7 +6,9 @@
 #include <system_error>
 
 ScenePreload::ScenePreload(const ContentPaths& content) {
-#if !defined(__EMSCRIPTEN__)
+    if constexpr (!DecodesAhead) {
+        return;
+    }
     for (const std::string_view shader : SceneFiles::Shaders) {
         Add(content, SceneFiles::ShaderSource(shader, SceneFiles::ShaderStage::Vertex),
             Kind::Source);
@@ -22,9 +24,6 @@ ScenePreload::ScenePreload(const ContentPaths& content) {
     } catch (const std::system_error&) {
         entries.clear(); // no second thread to be had: every file is loaded in place
     }
-#else
-    static_cast<void>(content);
-#endif
 }
 
 ScenePreload::~ScenePreload() {

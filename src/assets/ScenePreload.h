@@ -30,8 +30,16 @@ class ContentPaths;
 
 class ScenePreload {
 public:
+    // Whether this build decodes ahead: not in the browser, which has no second thread to do it.
+#if defined(__EMSCRIPTEN__)
+    static constexpr bool DecodesAhead = false;
+#else
+    static constexpr bool DecodesAhead = true;
+#endif
+
     // Starts decoding every file of the scene (core/SceneFiles.h) in the order start-up asks for
-    // them: the shader sources, then each model followed by its texture.
+    // them: the shader sources, then each model followed by its texture. Lists nothing where it
+    // does not decode ahead.
     explicit ScenePreload(const ContentPaths& content);
     // Stops after the file in hand, waits for the thread and frees whatever nobody took.
     ~ScenePreload();
@@ -58,7 +66,9 @@ public:
     }
 
     // How many files are on the list.
-    std::size_t Listed() const { return entries.size(); }
+    std::size_t Listed() const {
+        return entries.size();
+    }
 
 private:
     enum class Kind { Source, Obj, Md2, Png, Pcx };

@@ -36,6 +36,11 @@ protected:
 
 TEST_F(ScenePreloadTest, EachFileIsTakenOnceAsItsLoaderWouldHaveDecodedIt) {
     ScenePreload preload(EngineHolder::Instance().engine->content);
+    if (!ScenePreload::DecodesAhead) {
+        EXPECT_EQ(preload.Listed(), 0u);
+        EXPECT_FALSE(preload.Take<Md2File>(FullPath(SceneFiles::Player.model)).has_value());
+        GTEST_SKIP() << "this build loads every file in place";
+    }
     // Four shader sources, and each of four models with its texture.
     EXPECT_EQ(preload.Listed(), 12u);
 
