@@ -85,10 +85,12 @@ if [ "$linux" = yes ]; then
     [ -x "$folder/install-desktop-entry.sh" ] ||
         fail "install-desktop-entry.sh is not executable in the archive"
 fi
-echo "contents: $program_name and the build's" \
-    "$(echo "$expected" | grep -c '^Content/') Content files" \
-    "$([ "$linux" = no ] || echo "and $(echo "$expected" | grep -c '^share/icons/') icons," \
-        "the menu entry and install-desktop-entry.sh")"
+contents="$program_name and the build's $(echo "$expected" | grep -c '^Content/') Content files"
+if [ "$linux" = yes ]; then
+    contents+=", $(echo "$expected" | grep -c '^share/icons/') icons, the menu entry and"
+    contents+=" install-desktop-entry.sh"
+fi
+echo "contents: $contents"
 
 if [ ${#run_program[@]} -eq 0 ]; then
     dynamic=$(readelf -d "$folder/$program_name")
