@@ -54,7 +54,10 @@ build_libraries() {
 build_program() {
     local prefix_path
     prefix_path=$(IFS=';' && echo "${prefixes[*]}")
+    # Optimised as the tested program is, without the debugging information that the archive's
+    # stripped program would not carry anyway (a fifth of the compile time).
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 \
         -DDONT_CRASH_PORTABLE=ON -DDONT_CRASH_TESTS=OFF -DDONT_CRASH_BENCH=OFF \
         -DDONT_CRASH_WERROR="$(ci_werror)" "-DCMAKE_PREFIX_PATH=$prefix_path" \
         "-DZLIB_LIBRARY=$zlib" >/dev/null

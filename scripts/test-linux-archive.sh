@@ -25,8 +25,8 @@
 #
 # The root is kept as a tar file in $XDG_CACHE_HOME/dont-crash/linux-root (~/.cache/... by default;
 # set DONT_CRASH_LINUX_ROOT to move it), named after a hash of its package list, the apt sources
-# and mmdebstrap's version: a change of any of them makes it anew (about 2 minutes, most of it
-# spent installing the packages), and the old one is removed. Each run unpacks a fresh copy (a
+# and mmdebstrap's version: a change of any of them makes it anew (one to two minutes here, most of
+# it spent installing the packages), and the old one is removed. Each run unpacks a fresh copy (a
 # few seconds).
 set -euo pipefail
 
@@ -209,7 +209,9 @@ cached_root() {
     if [ ! -f "$root_tar" ]; then
         echo "making the root $root_tar with mmdebstrap"
         rm -f "$root_tar.new"
-        mmdebstrap --quiet --variant=essential --format=tar \
+        # dpkg need not sync what it writes into a root that becomes a tar file (a third of the
+        # time).
+        mmdebstrap --quiet --variant=essential --format=tar --dpkgopt=force-unsafe-io \
             --include="$(IFS=, && echo "${root_packages[*]}")" bookworm "$root_tar.new" \
             "$apt_sources"
         mv "$root_tar.new" "$root_tar"
