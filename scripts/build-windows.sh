@@ -11,10 +11,8 @@
 #
 # The dependency cache is $XDG_CACHE_HOME/dont-crash/windows-deps (~/.cache/... by default; set
 # DONT_CRASH_WINDOWS_DEPS to move it). It lies outside the work tree so that a removed build folder
-# or a fresh clone (every CI run starts from one) does not build the libraries again. Each library
-# gets its own folder named after its Debian source version and a hash of the compiler version,
-# the toolchain file and its build options: a change of any of them builds a new folder, and the
-# old one is removed once the new one is complete.
+# or a fresh clone (every CI run starts from one) does not build the libraries again; library_build
+# (scripts/lib.sh) says how its folders are named and renewed.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -41,86 +39,35 @@ install_packages() {
 
 # --- 2. Windows libraries ------------------------------------------------------------------------
 build_windows_libraries() {
-    mkdir -p "$cache"
-    # Two builds at once (two work trees, say) share the cache: one waits for the other.
-    exec 9>"$cache/.lock"
-    flock 9
+    # Built once into the cache (library_build in scripts/lib.sh); two builds at once (two work
+    # trees, say) share it, one waiting for the other.
+    library_cache_open "$cache" x86_64-w64-mingw32-g++-posix "$toolchain"
+    library_build glfw glfw3 -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF \
+        -DGLFW_BUILD_DOCS=OFF
+    library_build libpng libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF \
+        -DPNG_TESTS=OFF
+    # gtest's own Windows threading serves; its pthread path is for POSIX systems.
+    library_build googletest googletest -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=ON
+    prefixes=("${library_prefixes[@]}")
 
-    # Debian's source index, in an apt configuration of the cache's own (scripts/apt-source.sh).
-    apt_dir=$cache/apt
-    mkdir -p "$cache/downloads"
-    "$root/scripts/apt-source.sh" "$apt_dir" -qq update
-    source_uris=$("$root/scripts/apt-source.sh" "$apt_dir" -qq source --print-uris glfw3 libpng1.6 \
-        googletest)
-
-    compiler_version=$(x86_64-w64-mingw32-g++-posix --version | head -n 1)
-    prefixes=()
-
-    # build_library NAME SOURCE_PACKAGE [CMAKE_OPTION...]: builds and installs one library into
-    # $cache/NAME-VERSION-HASH unless that folder is already complete.
-    build_library() {
-        local name=$1 package=$2
-        shift 2
-        local dsc version hash prefix source_dir build_dir started=$SECONDS
-        dsc=$(awk -v package="$package" \
-            'index($2, package "_") == 1 && $2 ~ /\.dsc$/ { print $2 }' <<<"$source_uris")
-        if [ -z "$dsc" ]; then
-            echo "build-windows: no source package $package in Debian's index" >&2
-            exit 1
-        fi
-        version=${dsc#"${package}_"}
-        version=${version%.dsc}
-        hash=$({ echo "$compiler_version"; cat "$toolchain"; printf '%s\n' "$@"; } | sha256sum)
-        prefix=$cache/$name-$version-${hash:0:12}
-        prefixes+=("$prefix")
-        if [ -f "$prefix/.complete" ]; then
-            report "$name $version: cached in $prefix"
-            return
-        fi
-
-        (cd "$cache/downloads" &&
-            "$root/scripts/apt-source.sh" "$apt_dir" -qq source --download-only "$package=$version")
-        source_dir=$cache/src/$name
-        build_dir=$cache/build/$name
-        rm -rf "$source_dir" "$build_dir" "$prefix"
-        mkdir -p "$cache/src"
-        dpkg-source -q -x "$cache/downloads/$dsc" "$source_dir" >/dev/null
-        cmake -S "$source_dir" -B "$build_dir" -G Ninja -Wno-dev \
-            -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_BUILD_TYPE=Release \
-            -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" >/dev/null
-        cmake --build "$build_dir" -j "$jobs" >/dev/null
-        cmake --install "$build_dir" >/dev/null
-        touch "$prefix/.complete"
-        rm -rf "$source_dir" "$build_dir"
-        for old in "$cache/$name"-*; do
-            [ "$old" = "$prefix" ] || rm -rf "$old"
+    # GLM is headers only: the build machine's copy and its CMake package file serve as they are.
+    # They are copied into a prefix of their own so that the cross build never searches the
+    # machine's /usr/include.
+    local glm_version glm_prefix old
+    glm_version=$(dpkg-query -W -f='${Version}' libglm-dev)
+    glm_prefix=$cache/glm-$glm_version
+    if [ ! -f "$glm_prefix/.complete" ]; then
+        rm -rf "$glm_prefix"
+        mkdir -p "$glm_prefix/include" "$glm_prefix/share/cmake"
+        cp -r /usr/include/glm "$glm_prefix/include/"
+        cp -r /usr/share/cmake/glm "$glm_prefix/share/cmake/"
+        touch "$glm_prefix/.complete"
+        for old in "$cache"/glm-*; do
+            [ "$old" = "$glm_prefix" ] || rm -rf "$old"
         done
-        report "$name $version: built in $((SECONDS - started)) s into $prefix"
-}
-
-build_library glfw glfw3 -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF
-build_library libpng libpng1.6 -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_EXECUTABLES=OFF \
-    -DPNG_TESTS=OFF
-# gtest's own Windows threading serves; its pthread path is for POSIX systems.
-build_library googletest googletest -DBUILD_GMOCK=OFF -Dgtest_disable_pthreads=ON
-
-# GLM is headers only: the build machine's copy and its CMake package file serve as they are. They
-# are copied into a prefix of their own so that the cross build never searches the machine's
-# /usr/include.
-glm_version=$(dpkg-query -W -f='${Version}' libglm-dev)
-glm_prefix=$cache/glm-$glm_version
-if [ ! -f "$glm_prefix/.complete" ]; then
-    rm -rf "$glm_prefix"
-    mkdir -p "$glm_prefix/include" "$glm_prefix/share/cmake"
-    cp -r /usr/include/glm "$glm_prefix/include/"
-    cp -r /usr/share/cmake/glm "$glm_prefix/share/cmake/"
-    touch "$glm_prefix/.complete"
-    for old in "$cache"/glm-*; do
-        [ "$old" = "$glm_prefix" ] || rm -rf "$old"
-    done
-fi
-prefixes+=("$glm_prefix")
-flock -u 9
+    fi
+    prefixes+=("$glm_prefix")
+    library_cache_close
 }
 
 # --- 3. The content generator and the program for the build machine ----------------------------

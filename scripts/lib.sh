@@ -15,6 +15,22 @@
 #                                builds write their content with the one and test against the others.
 #                                DONT_CRASH_HOST_BUILD names a tree configured already to build them
 #                                in instead (CI's build/, which ./test has just built them in)
+#
+# Static libraries built from Debian's source packages, for the programs that carry their libraries
+# (the Windows program, the Linux archive), kept in a cache folder outside the work tree so that a
+# fresh clone or a removed build folder does not build them again:
+#   library_cache_open <cache> <C++ compiler> [toolchain file]
+#                                locks the cache (another build using it waits), refreshes its own
+#                                view of Debian's source index (scripts/apt-source.sh) and empties
+#                                library_prefixes
+#   library_build <name> <source package> [cmake option...]
+#                                builds and installs one library into
+#                                <cache>/<name>-<version>-<hash> unless that folder is complete, and
+#                                adds it to library_prefixes. The hash covers the compiler's
+#                                version, the toolchain file and the options: a change of any of
+#                                them builds a new folder, and the old one is removed once the new
+#                                one is complete
+#   library_cache_close          releases the lock
 
 project_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 host_build=${DONT_CRASH_HOST_BUILD:-$project_root/build-host}
@@ -89,4 +105,71 @@ build_host_tools() {
         fi
         cmake --build "$host_build" -j 2 --target contentgen contenttool dont-crash
     ) 9>"$host_build/.lock"
+}
+
+library_cache_open() {
+    library_cache=$1
+    library_compiler_version=$("$2" --version | head -n 1)
+    library_toolchain=${3:-}
+    library_prefixes=()
+    mkdir -p "$library_cache/downloads"
+    exec 7>"$library_cache/.lock"
+    flock 7
+    "$project_root/scripts/apt-source.sh" "$library_cache/apt" -qq update
+}
+
+library_cache_close() {
+    flock -u 7
+    exec 7>&-
+}
+
+library_build() {
+    local name=$1 package=$2
+    shift 2
+    local uris dsc version hash prefix source_dir build_dir started=$SECONDS old
+    local toolchain_option=()
+    uris=$("$project_root/scripts/apt-source.sh" "$library_cache/apt" -qq source --print-uris \
+        "$package")
+    dsc=$(awk -v package="$package" \
+        'index($2, package "_") == 1 && $2 ~ /\.dsc$/ { print $2 }' <<<"$uris")
+    if [ -z "$dsc" ]; then
+        echo "library_build: no source package $package in Debian's index" >&2
+        return 1
+    fi
+    version=${dsc#"${package}_"}
+    version=${version%.dsc}
+    hash=$({
+        echo "$library_compiler_version"
+        [ -z "$library_toolchain" ] || cat "$library_toolchain"
+        printf '%s\n' "$@"
+    } | sha256sum)
+    prefix=$library_cache/$name-$version-${hash:0:12}
+    library_prefixes+=("$prefix")
+    if [ -f "$prefix/.complete" ]; then
+        echo "$name $version: cached in $prefix"
+        return
+    fi
+
+    (cd "$library_cache/downloads" &&
+        "$project_root/scripts/apt-source.sh" "$library_cache/apt" -qq source --download-only \
+            "$package=$version")
+    source_dir=$library_cache/src/$name
+    build_dir=$library_cache/build/$name
+    rm -rf "$source_dir" "$build_dir" "$prefix"
+    mkdir -p "$library_cache/src"
+    # apt-get source has checked every file against the signed index already; the uploaders' keys
+    # that dpkg-source would check the .dsc with are not installed.
+    dpkg-source -q --no-check -x "$library_cache/downloads/$dsc" "$source_dir" >/dev/null
+    [ -z "$library_toolchain" ] || toolchain_option=("-DCMAKE_TOOLCHAIN_FILE=$library_toolchain")
+    cmake -S "$source_dir" -B "$build_dir" -G Ninja -Wno-dev "${toolchain_option[@]}" \
+        -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DBUILD_SHARED_LIBS=OFF "$@" \
+        >/dev/null
+    cmake --build "$build_dir" -j 2 >/dev/null
+    cmake --install "$build_dir" >/dev/null
+    touch "$prefix/.complete"
+    rm -rf "$source_dir" "$build_dir"
+    for old in "$library_cache/$name"-*; do
+        [ "$old" = "$prefix" ] || rm -rf "$old"
+    done
+    echo "$name $version: built in $((SECONDS - started)) s into $prefix"
 }
