@@ -117,14 +117,9 @@ void WriteCorners(const Face& face, const std::vector<float>& positions,
 } // namespace
 
 const char* ObjFile::Describe(ObjSkip reason) {
-    switch (reason) {
-#define DONT_CRASH_OBJ_SKIP_TEXT(name, text)                                                       \
-    case ObjSkip::name:                                                                            \
-        return text;
-        DONT_CRASH_OBJ_SKIPS(DONT_CRASH_OBJ_SKIP_TEXT)
-#undef DONT_CRASH_OBJ_SKIP_TEXT
-    }
-    return "";
+    constexpr const char* Texts[] = {DONT_CRASH_OBJ_SKIPS(DONT_CRASH_ENUM_VALUE)};
+    const auto index = static_cast<std::size_t>(reason);
+    return index < std::size(Texts) ? Texts[index] : "";
 }
 
 namespace {

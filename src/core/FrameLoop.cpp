@@ -43,16 +43,6 @@ void AdvanceAndDraw(Engine& engine) {
 
 } // namespace
 
-std::string_view StartUpStepName(StartUpStep step) {
-    constexpr std::string_view Names[] = {
-#define DONT_CRASH_START_UP_STEP_TEXT(name) #name,
-        DONT_CRASH_START_UP_STEPS(DONT_CRASH_START_UP_STEP_TEXT)
-#undef DONT_CRASH_START_UP_STEP_TEXT
-    };
-    const auto index = static_cast<std::size_t>(step);
-    return index < std::size(Names) ? Names[index] : "";
-}
-
 bool StartUp(const StartUpWatcher& watcher) {
     Engine& engine = *EngineHolder::Instance().engine;
     Tell(watcher, StartUpStep::EngineCreated);
