@@ -91,11 +91,7 @@ Breaking Append(std::string tail) {
 // One header field of an MD2 or PCX file set to a hostile value.
 Breaking Md2Field(std::int32_t Md2Format::Header::*field, std::int32_t value) {
     return Rewrite([field, value](std::string file) {
-        Md2Format::Header header = Md2Format::ReadHeader(file).value();
-        header.*field = value;
-        const auto bytes = Md2Format::WriteHeader(header);
-        return file.replace(0, bytes.size(), reinterpret_cast<const char*>(bytes.data()),
-                            bytes.size());
+        return Md2Format::WithField(std::move(file), field, value);
     });
 }
 template <typename Value> Breaking PcxField(Value PcxFormat::Header::*field, Value value) {
@@ -107,12 +103,7 @@ Breaking SkinAboveContent() {
     return [](const fs::path& file, const fs::path& content) {
         fs::copy_file(file.parent_path() / "skin.pcx", content.parent_path() / "skin.pcx",
                       fs::copy_options::overwrite_existing);
-        std::string bytes = ReadFile(file);
-        const Md2Format::Header header = Md2Format::ReadHeader(bytes).value();
-        std::string name = "../skin.pcx";
-        name.resize(Md2Format::SkinNameSize, '\0');
-        WriteFile(file,
-                  bytes.replace(static_cast<std::size_t>(header.skinOffset), name.size(), name));
+        WriteFile(file, Md2Format::WithFirstSkin(ReadFile(file), "../skin.pcx").value());
     };
 }
 // What a file system may hold in a file's place. A FIFO with no writer blocks a plain open for

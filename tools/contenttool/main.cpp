@@ -1,11 +1,8 @@
-// contenttool: what the test scripts do with content files and pictures, in the program's own
-// terms. It changes content files in place through the same format declarations the decoders read,
-// so that no script spells an offset, and it compares pictures through the one comparer the
-// reference-picture test uses (pictures/Pictures.h).
+// contenttool: what the test scripts do with pictures and the bad-content table, in the program's
+// own terms, so that no script keeps a copy of either. Pictures are compared through the one
+// comparer the reference-picture test uses (pictures/Pictures.h); content is broken, and the
+// output start-up owes for it told, from the one bad-content table (badcontent/BadContent.h).
 //
-//   contenttool md2 set <field> <value> <file>   one int32 header field, by its name in Md2Format
-//                                                (triangleCount, skinOffset, ...)
-//   contenttool md2 set skin <name> <file>       the first skin name (the file must have a skin)
 //   contenttool picture compare <a.png> <b.png> [--tolerance N] [--shrink N] [--leave-out X,Y,W,H]
 //       prints "compared=... differing=... beyond=... largest=..." (pixels, and 8-bit levels);
 //       exits 0 when no pixel is beyond the tolerance (default 0), 1 when one is
@@ -22,16 +19,12 @@
 //
 // Exits 2 on a wrong command line, 1 when a file cannot be read or written.
 
-#include "assets/Md2Format.h"
 #include "badcontent/BadContent.h"
 #include "pictures/Pictures.h"
 
 #include <array>
 #include <charconv>
-#include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,21 +34,14 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: contenttool md2 set <field> <value> <file>\n"
-                 "       contenttool md2 set skin <name> <file>\n"
-                 "       contenttool picture compare <a.png> <b.png> [--tolerance N] [--shrink N]"
+                 "usage: contenttool picture compare <a.png> <b.png> [--tolerance N] [--shrink N]"
                  " [--leave-out X,Y,W,H]\n"
                  "       contenttool picture clear <file.png>\n"
                  "       contenttool picture mean <file.png> X,Y,W,H\n"
                  "       contenttool bad-content list program|windows|browser\n"
                  "       contenttool bad-content break <case> <Content folder>\n"
                  "       contenttool bad-content output <case> <Content folder as spelled>\n"
-                 "       contenttool bad-content level-shows <case>\n"
-                 "MD2 fields:");
-    for (const auto& [name, field] : Md2Format::NumberFields) {
-        std::fprintf(stderr, " %.*s", static_cast<int>(name.size()), name.data());
-    }
-    std::fprintf(stderr, "\n");
+                 "       contenttool bad-content level-shows <case>\n");
     return 2;
 }
 
@@ -64,63 +50,10 @@ int Fail(const std::string& why) {
     return 1;
 }
 
-bool ReadFile(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-    return !in.bad() && in.is_open();
-}
-
-bool WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
 // A whole decimal number, all of `text`.
 template <typename Number> bool ParseNumber(std::string_view text, Number& number) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     return error == std::errc() && end == text.data() + text.size() && !text.empty();
-}
-
-int SetMd2(std::string_view field, std::string_view value, const std::string& path) {
-    std::string file;
-    if (!ReadFile(path, file)) {
-        return Fail("cannot read " + path);
-    }
-    std::optional<Md2Format::Header> header = Md2Format::ReadHeader(file);
-    if (!header) {
-        return Fail(path + " is shorter than an MD2 header");
-    }
-    if (field == "skin") {
-        if (header->skinCount < 1 || header->skinOffset < 0 ||
-            static_cast<std::uint64_t>(header->skinOffset) + Md2Format::SkinNameSize >
-                file.size()) {
-            return Fail(path + " has no skin name to set");
-        }
-        if (value.size() >= Md2Format::SkinNameSize) {
-            return Fail("a skin name holds at most 63 bytes");
-        }
-        std::string name(value);
-        name.resize(Md2Format::SkinNameSize, '\0');
-        file.replace(static_cast<std::size_t>(header->skinOffset), name.size(), name);
-        return WriteFile(path, file) ? 0 : Fail("cannot write " + path);
-    }
-    for (const auto& [name, member] : Md2Format::NumberFields) {
-        if (name != field) {
-            continue;
-        }
-        std::int32_t number = 0;
-        const auto [end, error] =
-            std::from_chars(value.data(), value.data() + value.size(), number);
-        if (error != std::errc() || end != value.data() + value.size()) {
-            return Fail("not a 32-bit signed number: " + std::string(value));
-        }
-        (*header).*member = number;
-        const auto bytes = Md2Format::WriteHeader(*header);
-        file.replace(0, bytes.size(), reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        return WriteFile(path, file) ? 0 : Fail("cannot write " + path);
-    }
-    return Usage();
 }
 
 // "X,Y,W,H".
@@ -258,9 +191,6 @@ int BadContentCommand(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 6 && std::string_view(argv[1]) == "md2" && std::string_view(argv[2]) == "set") {
-        return SetMd2(argv[3], argv[4], argv[5]);
-    }
     if (argc >= 3 && std::string_view(argv[1]) == "picture") {
         return PictureCommand(argc - 2, argv + 2);
     }
