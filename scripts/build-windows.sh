@@ -17,14 +17,13 @@
 # old one is removed once the new one is complete.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build-windows
-toolchain=$root/cmake/mingw-w64-x86_64.cmake
+# shellcheck source=SCRIPTDIR/lib.sh
+source "$(dirname "$0")/lib.sh"
+build=$project_root/build-windows
+toolchain=$project_root/cmake/mingw-w64-x86_64.cmake
 cache=${DONT_CRASH_WINDOWS_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/dont-crash/windows-deps}
 jobs=2 # the machine's two cores are shared
 
-# shellcheck source=SCRIPTDIR/lib.sh
-source "$root/scripts/lib.sh"
 
 report() {
     echo "build-windows: $*"
@@ -34,9 +33,9 @@ report() {
 install_packages() {
     # The Linux build's packages too: the content generator is built natively, glad generates the
     # loader and GLM's headers serve both systems.
-    "$root/scripts/setup.sh"
-    "$root/scripts/apt-install.sh" g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev \
-        wine wine64 dpkg-dev
+    "$project_root/scripts/setup.sh"
+    "$project_root/scripts/apt-install.sh" g++-mingw-w64-x86-64-posix mingw-w64-tools \
+        libz-mingw-w64-dev wine wine64 dpkg-dev
 }
 
 # --- 2. Windows libraries ------------------------------------------------------------------------
@@ -49,9 +48,9 @@ build_windows_libraries() {
     # Debian's source index, in an apt configuration of the cache's own (scripts/apt-source.sh).
     apt_dir=$cache/apt
     mkdir -p "$cache/downloads"
-    "$root/scripts/apt-source.sh" "$apt_dir" -qq update
-    source_uris=$("$root/scripts/apt-source.sh" "$apt_dir" -qq source --print-uris glfw3 libpng1.6 \
-        googletest)
+    "$project_root/scripts/apt-source.sh" "$apt_dir" -qq update
+    source_uris=$("$project_root/scripts/apt-source.sh" "$apt_dir" -qq source --print-uris glfw3 \
+        libpng1.6 googletest)
 
     compiler_version=$(x86_64-w64-mingw32-g++-posix --version | head -n 1)
     prefixes=()
@@ -79,7 +78,8 @@ build_windows_libraries() {
         fi
 
         (cd "$cache/downloads" &&
-            "$root/scripts/apt-source.sh" "$apt_dir" -qq source --download-only "$package=$version")
+            "$project_root/scripts/apt-source.sh" "$apt_dir" -qq source --download-only \
+                "$package=$version")
         source_dir=$cache/src/$name
         build_dir=$cache/build/$name
         rm -rf "$source_dir" "$build_dir" "$prefix"
@@ -130,7 +130,7 @@ flock -u 9
 cross_build() {
     local deps_list
     deps_list=$(IFS=';' && echo "${prefixes[*]}")
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    cmake -S "$project_root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         "-DDONT_CRASH_WINDOWS_DEPS=$deps_list" -DDONT_CRASH_WERROR="$(ci_werror)" \
         "-DDONT_CRASH_HOST_CONTENTGEN=$host_build/tools/contentgen" >/dev/null
     cmake --build "$build" -j "$jobs"

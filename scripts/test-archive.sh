@@ -8,8 +8,9 @@
 # found outside the source and build folders.
 # Usage: scripts/test-archive.sh <build directory>   (build, or build-windows)
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/lib.sh
+source "$(dirname "$0")/lib.sh"
 
-root=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -ne 1 ] || [ ! -f "$1/CPackConfig.cmake" ]; then
     echo "usage: scripts/test-archive.sh <build directory with CPackConfig.cmake>" >&2
     exit 1
@@ -18,12 +19,10 @@ build=$(cd "$1" && pwd)
 program_name=dont-crash
 if [ -f "$build/dont-crash.exe" ]; then
     program_name=dont-crash.exe
-    [ -n "${DONT_CRASH_WINE_SESSION:-}" ] || exec "$root/scripts/wine-session.sh" "$0" "$@"
+    [ -n "${DONT_CRASH_WINE_SESSION:-}" ] || exec "$project_root/scripts/wine-session.sh" "$0" "$@"
 fi
-# shellcheck source=SCRIPTDIR/lib.sh
-source "$root/scripts/lib.sh"
 # shellcheck source=SCRIPTDIR/../tests/support/program.sh
-source "$root/tests/support/program.sh"
+source "$project_root/tests/support/program.sh"
 program_need_display "$0" "$@"
 mapfile -t run_program < <(program_runner "$program_name")
 
@@ -66,7 +65,7 @@ if [ ${#run_program[@]} -eq 0 ]; then
     ! grep -E 'RPATH|RUNPATH' <<<"$dynamic" || fail "the program carries a library search path"
     libraries=$(ldd "$folder/$program_name")
     ! grep 'not found' <<<"$libraries" || fail "a library of the program is not found"
-    ! grep -F -e "$root" -e "$build" <<<"$libraries" ||
+    ! grep -F -e "$project_root" -e "$build" <<<"$libraries" ||
         fail "the program loads a library from the source or build folder"
     echo "libraries: no RPATH or RUNPATH;" \
         "$(grep -c '=>' <<<"$libraries") libraries found, none in the source or build folder"
@@ -74,6 +73,6 @@ fi
 
 # Run from a folder of its own: the working directory plays no part.
 cd "$work"
-"$root/tests/e2e/start_and_escape.sh" "${run_program[@]}" "$folder/$program_name"
-"$root/tests/e2e/scene_shows.sh" "${run_program[@]}" "$folder/$program_name"
+"$project_root/tests/e2e/start_and_escape.sh" "${run_program[@]}" "$folder/$program_name"
+"$project_root/tests/e2e/scene_shows.sh" "${run_program[@]}" "$folder/$program_name"
 echo "PASS: $name unpacked into an empty folder runs there"
