@@ -59,8 +59,9 @@ inline constexpr PictureTolerance SameScene{"same-scene", 6};
 inline constexpr PictureTolerance Noise{"noise", 5};
 // The same scene drawn by another rasterizer: the browser's WebGL against Mesa's llvmpipe, the
 // three.js page against ours. Edges, texture filtering and a moment's difference in the idle
-// animation move an 8x8 block's mean by less than 24 levels; a missing character moves some 40 of
-// the 7500 blocks by more, a scene drawn from elsewhere most of them.
+// animation move the mean of an 8x8 block by less than these levels, in all but a few blocks (18
+// of the window's 7500 may); a missing character moves some 40 blocks by more, a scene drawn from
+// elsewhere most of them.
 inline constexpr PictureTolerance OtherRasterizer{"other-rasterizer", 24, 8, 0.0025};
 // The browser's picture once a walk is over against the Linux program's after the same click:
 // where in the node's arrival window (0.2 units) the walk stops depends on the frame times, and
