@@ -17,6 +17,7 @@
 #include "core/Display.h"
 #include "core/FileBytes.h"
 #include "core/FrameLoop.h"
+#include "render/Renderer.h"
 
 #include <GLFW/glfw3.h>
 
@@ -302,12 +303,13 @@ void FloorStartup(Report& report, int argc, char** argv) {
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
     glClearColor(0.4f, 0.0f, 0.7f, 1.0f);
-    glViewport(0, 0, 800, 600);
+    glViewport(0, 0, Renderer::Width, Renderer::Height);
     glGenFramebuffers(1, &scene.framebuffer);
     glBindFramebuffer(GL_FRAMEBUFFER, scene.framebuffer);
     glGenTextures(1, &scene.colourTexture);
     glBindTexture(GL_TEXTURE_2D, scene.colourTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, 800, 600, 0, GL_RGB, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGB, Renderer::Width, Renderer::Height, 0, GL_RGB,
+                 GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scene.colourTexture,
@@ -315,7 +317,7 @@ void FloorStartup(Report& report, int argc, char** argv) {
     GLuint depthStencil = 0;
     glGenRenderbuffers(1, &depthStencil);
     glBindRenderbuffer(GL_RENDERBUFFER, depthStencil);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, 800, 600);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, Renderer::Width, Renderer::Height);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                               depthStencil);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);

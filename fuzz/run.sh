@@ -16,19 +16,20 @@ if ! [[ "$seconds" =~ ^[1-9][0-9]*$ && "$parallel" =~ ^[1-9][0-9]*$ ]]; then
     exit 2
 fi
 
-root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
+# shellcheck source=SCRIPTDIR/../scripts/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../scripts/lib.sh"
+build=${FUZZ_BUILD_DIR:-$project_root/build-fuzz}
 
 targets=()
-for source in "$root"/fuzz/*Fuzz.cpp; do
+for source in "$project_root"/fuzz/*Fuzz.cpp; do
     [ -e "$source" ] && targets+=("$(basename "$source" .cpp)")
 done
 if [ ${#targets[@]} -eq 0 ]; then
-    echo "no fuzz targets in $root/fuzz" >&2
+    echo "no fuzz targets in $project_root/fuzz" >&2
     exit 1
 fi
 
-CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DDONT_CRASH_FUZZ=ON \
+CC=clang CXX=clang++ cmake -S "$project_root" -B "$build" -G Ninja -DDONT_CRASH_FUZZ=ON \
     -DDONT_CRASH_TESTS=OFF >/dev/null
 cmake --build "$build" --target "${targets[@]}" MakeSeeds
 

@@ -10,33 +10,32 @@
 # one tree give the same package.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build-deb
 # shellcheck source=SCRIPTDIR/lib.sh
-source "$root/scripts/lib.sh"
+source "$(dirname "$0")/lib.sh"
+build=$project_root/build-deb
 
 # --- 1. Packages ---------------------------------------------------------------------------------
-"$root/scripts/setup.sh"
+"$project_root/scripts/setup.sh"
 # dpkg-dev: dpkg-buildflags, dpkg-parsechangelog and dpkg-shlibdeps; file: CPack finds the
 # programs to hand dpkg-shlibdeps with it.
-"$root/scripts/apt-install.sh" dpkg-dev file
+"$project_root/scripts/apt-install.sh" dpkg-dev file
 
 # --- 2. The build --------------------------------------------------------------------------------
-cd "$root" # dpkg-buildflags maps this folder to "." in the debugging information
+cd "$project_root" # dpkg-buildflags maps this folder to "." in the debugging information
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 cppflags=$(dpkg-buildflags --get CPPFLAGS)
 cflags="$(dpkg-buildflags --get CFLAGS) $cppflags"
 cxxflags="$(dpkg-buildflags --get CXXFLAGS) $cppflags"
 ldflags=$(dpkg-buildflags --get LDFLAGS)
 # Build type None: the flags are Debian's alone, as Debian's own CMake packages are built.
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
+cmake -S "$project_root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=None -DCMAKE_INSTALL_PREFIX=/usr \
     -DDONT_CRASH_DEB=ON -DDONT_CRASH_TESTS=OFF -DDONT_CRASH_BENCH=OFF \
     -DDONT_CRASH_WERROR="$(ci_werror)" "-DCMAKE_C_FLAGS=$cflags" "-DCMAKE_CXX_FLAGS=$cxxflags" \
     "-DCMAKE_EXE_LINKER_FLAGS=$ldflags" >/dev/null
 cmake --build "$build" -j 2
 
 # --- 3. The package ------------------------------------------------------------------------------
-SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$root/packaging/changelog" -S Timestamp)
+SOURCE_DATE_EPOCH=$(dpkg-parsechangelog -l "$project_root/packaging/changelog" -S Timestamp)
 export SOURCE_DATE_EPOCH
 package=$(cpack_package "$build")
 echo "build-deb: $package ($(du -k "$package" | cut -f1) KiB)"

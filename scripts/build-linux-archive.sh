@@ -18,18 +18,17 @@
 # DONT_CRASH_LINUX_DEPS to move it), outside the work tree like the Windows build's.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build-linux-archive
-cache=${DONT_CRASH_LINUX_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/dont-crash/linux-deps}
 # shellcheck source=SCRIPTDIR/lib.sh
-source "$root/scripts/lib.sh"
+source "$(dirname "$0")/lib.sh"
+build=$project_root/build-linux-archive
+cache=${DONT_CRASH_LINUX_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/dont-crash/linux-deps}
 
 # --- 1. Packages ---------------------------------------------------------------------------------
 install_packages() {
-    "$root/scripts/setup.sh"
+    "$project_root/scripts/setup.sh"
     # GLFW's X11 code needs the headers of every extension it uses (it opens the libraries
     # themselves at run time, but for libX11); dpkg-dev unpacks the source packages.
-    "$root/scripts/apt-install.sh" libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev \
+    "$project_root/scripts/apt-install.sh" libx11-dev libxrandr-dev libxinerama-dev libxcursor-dev \
         libxi-dev libxext-dev dpkg-dev
 }
 
@@ -56,7 +55,7 @@ build_program() {
     prefix_path=$(IFS=';' && echo "${prefixes[*]}")
     # Optimised as the tested program is, without the debugging information that the archive's
     # stripped program would not carry anyway (a fifth of the compile time).
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    cmake -S "$project_root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
         -DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 \
         -DDONT_CRASH_PORTABLE=ON -DDONT_CRASH_TESTS=OFF -DDONT_CRASH_BENCH=OFF \
         -DDONT_CRASH_WERROR="$(ci_werror)" "-DCMAKE_PREFIX_PATH=$prefix_path" \

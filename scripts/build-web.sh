@@ -10,16 +10,15 @@
 # sources, which cannot work offline. The models and textures are written by the content generator
 # built for this machine in build-host/ (build_host_tools in scripts/lib.sh).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$PWD
+# shellcheck source=SCRIPTDIR/lib.sh
+source "$(dirname "$0")/lib.sh"
+cd "$project_root"
 scripts/web-setup.sh
 
 # shellcheck source=scripts/web-env.sh
 source scripts/web-env.sh
-# shellcheck source=scripts/lib.sh
-source scripts/lib.sh
 
-deps=${DONT_CRASH_WEB_DEPS:-$root/.cache/web-deps}
+deps=${DONT_CRASH_WEB_DEPS:-$project_root/.cache/web-deps}
 prefix=$deps/wasm
 stamp=$prefix/built-with
 # The program is built with WebAssembly exceptions (cmake/WebPlatform.cmake), and C++ code linked
@@ -33,9 +32,9 @@ fetch_sources() {
     local apt_dir=$deps/apt
     rm -rf "$apt_dir" "$deps/src"
     mkdir -p "$deps/src"
-    "$root/scripts/apt-source.sh" "$apt_dir" -q update >/dev/null
+    "$project_root/scripts/apt-source.sh" "$apt_dir" -q update >/dev/null
     (cd "$deps/src" &&
-        "$root/scripts/apt-source.sh" "$apt_dir" -q source --download-only zlib libpng1.6 \
+        "$project_root/scripts/apt-source.sh" "$apt_dir" -q source --download-only zlib libpng1.6 \
             googletest >/dev/null)
     local package dsc
     for package in zlib libpng1.6 googletest; do

@@ -15,14 +15,12 @@
 # (scripts/lib.sh) says how its folders are named and renewed.
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build-windows
-toolchain=$root/cmake/mingw-w64-x86_64.cmake
+# shellcheck source=SCRIPTDIR/lib.sh
+source "$(dirname "$0")/lib.sh"
+build=$project_root/build-windows
+toolchain=$project_root/cmake/mingw-w64-x86_64.cmake
 cache=${DONT_CRASH_WINDOWS_DEPS:-${XDG_CACHE_HOME:-$HOME/.cache}/dont-crash/windows-deps}
 jobs=2 # the machine's two cores are shared
-
-# shellcheck source=SCRIPTDIR/lib.sh
-source "$root/scripts/lib.sh"
 
 report() {
     echo "build-windows: $*"
@@ -32,8 +30,8 @@ report() {
 install_packages() {
     # The Linux build's packages too: the content generator is built natively, glad generates the
     # loader and GLM's headers serve both systems.
-    "$root/scripts/setup.sh"
-    "$root/scripts/apt-install.sh" g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev \
+    "$project_root/scripts/setup.sh"
+    "$project_root/scripts/apt-install.sh" g++-mingw-w64-x86-64-posix mingw-w64-tools libz-mingw-w64-dev \
         wine wine64 dpkg-dev
 }
 
@@ -77,7 +75,7 @@ build_windows_libraries() {
 cross_build() {
     local deps_list
     deps_list=$(IFS=';' && echo "${prefixes[*]}")
-    cmake -S "$root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    cmake -S "$project_root" -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
         "-DDONT_CRASH_WINDOWS_DEPS=$deps_list" -DDONT_CRASH_WERROR="$(ci_werror)" \
         "-DDONT_CRASH_HOST_CONTENTGEN=$host_build/tools/contentgen" >/dev/null
     cmake --build "$build" -j "$jobs"

@@ -61,7 +61,8 @@ timed() {
     echo "$name: $((SECONDS - started)) s"
 }
 
-checks_failed=()
+# Kept when lib.sh is sourced again (tests/support/program.sh sources it too).
+[ -n "${checks_failed+set}" ] || checks_failed=()
 check() {
     local name=$1
     shift

@@ -13,8 +13,9 @@
 #   (scripts/test-linux-archive.sh runs the Linux program where nothing but the system's graphics
 #   libraries is, which says more than a run here)
 set -euo pipefail
+# shellcheck source=SCRIPTDIR/lib.sh
+source "$(dirname "$0")/lib.sh"
 
-root=$(cd "$(dirname "$0")/.." && pwd)
 run=yes
 if [ "${1:-}" = --contents-only ]; then
     run=no
@@ -30,12 +31,10 @@ program_name=dont-crash
 if [ -f "$build/dont-crash.exe" ]; then
     program_name=dont-crash.exe
     [ "$run" = no ] || [ -n "${DONT_CRASH_WINE_SESSION:-}" ] ||
-        exec "$root/scripts/wine-session.sh" "$0" "$@"
+        exec "$project_root/scripts/wine-session.sh" "$0" "$@"
 fi
-# shellcheck source=SCRIPTDIR/lib.sh
-source "$root/scripts/lib.sh"
 # shellcheck source=SCRIPTDIR/../tests/support/program.sh
-source "$root/tests/support/program.sh"
+source "$project_root/tests/support/program.sh"
 [ "$run" = no ] || program_need_display "$0" "$@"
 mapfile -t run_program < <(program_runner "$program_name")
 
@@ -97,7 +96,7 @@ if [ ${#run_program[@]} -eq 0 ]; then
     ! grep -E 'RPATH|RUNPATH' <<<"$dynamic" || fail "the program carries a library search path"
     libraries=$(ldd "$folder/$program_name")
     ! grep 'not found' <<<"$libraries" || fail "a library of the program is not found"
-    ! grep -F -e "$root" -e "$build" <<<"$libraries" ||
+    ! grep -F -e "$project_root" -e "$build" <<<"$libraries" ||
         fail "the program loads a library from the source or build folder"
     echo "libraries: no RPATH or RUNPATH;" \
         "$(grep -c '=>' <<<"$libraries") libraries found, none in the source or build folder"
@@ -109,6 +108,6 @@ if [ "$run" = no ]; then
 fi
 # Run from a folder of its own: the working directory plays no part.
 cd "$work"
-"$root/tests/e2e/start_and_escape.sh" "${run_program[@]}" "$folder/$program_name"
-"$root/tests/e2e/scene_shows.sh" "${run_program[@]}" "$folder/$program_name"
+"$project_root/tests/e2e/start_and_escape.sh" "${run_program[@]}" "$folder/$program_name"
+"$project_root/tests/e2e/scene_shows.sh" "${run_program[@]}" "$folder/$program_name"
 echo "PASS: $name unpacked into an empty folder runs there"

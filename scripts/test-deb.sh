@@ -18,10 +18,11 @@
 # Usage: scripts/test-deb.sh [package]   (build-deb/dont-crash_*_amd64.deb by default)
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build-deb
+# shellcheck source=SCRIPTDIR/lib.sh
+source "$(dirname "$0")/lib.sh"
+build=$project_root/build-deb
 # shellcheck source=SCRIPTDIR/../tests/support/program.sh
-source "$root/tests/support/program.sh"
+source "$project_root/tests/support/program.sh"
 
 fail() {
     echo "FAIL: test-deb: $*" >&2
@@ -42,7 +43,7 @@ else
 fi
 [ -x "$build/dont-crash" ] || fail "no program in $build to compare with: run scripts/build-deb.sh"
 program_need_display "$0" "$@"
-"$root/scripts/apt-install.sh" lintian desktop-file-utils appstream
+"$project_root/scripts/apt-install.sh" lintian desktop-file-utils appstream
 
 sudo=()
 [ "$(id -u)" -eq 0 ] || sudo=(sudo)
@@ -199,12 +200,12 @@ entry_class=$(sed -n 's/^StartupWMClass=//p' /usr/share/applications/dont-crash.
 program_quit "$run"
 echo "ok: dont-crash runs as $executable; its window's class is the menu entry's, '$class'"
 
-"$root/tests/e2e/start_and_escape.sh" dont-crash
-CLICK_WALKS_KEEP=$work/installed.png "$root/tests/e2e/click_walks.sh" dont-crash
-SCENE_SHOWS_KEEP=$work/build.png "$root/tests/e2e/scene_shows.sh" "$build/dont-crash"
+"$project_root/tests/e2e/start_and_escape.sh" dont-crash
+CLICK_WALKS_KEEP=$work/installed.png "$project_root/tests/e2e/click_walks.sh" dont-crash
+SCENE_SHOWS_KEEP=$work/build.png "$project_root/tests/e2e/scene_shows.sh" "$build/dont-crash"
 picture_same_scene "$work/installed.png" "$work/build.png" ||
     fail "the installed program's scene is not the build's"
-cd "$root"
+cd "$project_root"
 report "installed and run: $((SECONDS - stage_start)) s"
 
 # --- 3. Removed ----------------------------------------------------------------------------------

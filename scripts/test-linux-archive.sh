@@ -30,8 +30,9 @@
 # few seconds).
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build-linux-archive
+# shellcheck source=SCRIPTDIR/lib.sh
+source "$(dirname "$0")/lib.sh"
+build=$project_root/build-linux-archive
 # The oldest C library the program runs on; the README's Linux archive section says so too.
 glibc_floor=2.35
 root_cache=${DONT_CRASH_LINUX_ROOT:-${XDG_CACHE_HOME:-$HOME/.cache}/dont-crash/linux-root}
@@ -51,12 +52,10 @@ if [ ! -x "$build/dont-crash" ] || [ ! -f "$build/CPackConfig.cmake" ]; then
     fail "no Linux archive build in $build: run scripts/build-linux-archive.sh first"
 fi
 [ "$(id -u)" -eq 0 ] || fail "needs root, to build a root file system and run the program in it"
-# shellcheck source=SCRIPTDIR/lib.sh
-source "$root/scripts/lib.sh"
 # shellcheck source=SCRIPTDIR/../tests/support/program.sh
-source "$root/tests/support/program.sh"
+source "$project_root/tests/support/program.sh"
 program_need_display "$0" "$@"
-"$root/scripts/apt-install.sh" mmdebstrap desktop-file-utils libglib2.0-bin
+"$project_root/scripts/apt-install.sh" mmdebstrap desktop-file-utils libglib2.0-bin
 # The build's own program draws the reference picture, and the content tool beside it compares.
 build_host_tools >/dev/null
 export DONT_CRASH_CONTENT_TOOL=$host_build/tools/contenttool
@@ -75,7 +74,7 @@ cleanup() {
     rm -rf "$work"
 }
 trap cleanup EXIT
-e2e=$root/tests/e2e
+e2e=$project_root/tests/e2e
 echo "archive: $archive ($(du -k "$archive" | cut -f1) KiB)"
 
 # The libraries the system brings: the C library's (and the parts older ones keep apart: libdl,
@@ -125,7 +124,7 @@ program_needs() {
             grep -F "GLIBC_$newest" | awk '{ print $NF }' | tr '\n' ' ')"
         return 1
     fi
-    if ! grep -qF "glibc $glibc_floor or later" "$root/README.md"; then
+    if ! grep -qF "glibc $glibc_floor or later" "$project_root/README.md"; then
         echo "the README does not say 'glibc $glibc_floor or later'"
         return 1
     fi
@@ -297,7 +296,7 @@ same_content_as_build() {
 }
 
 # --- Running -------------------------------------------------------------------------------------
-check "the archive's contents" "$root/scripts/test-archive.sh" --contents-only "$build"
+check "the archive's contents" "$project_root/scripts/test-archive.sh" --contents-only "$build"
 unpacked=$work/unpacked
 mkdir "$unpacked"
 tar -C "$unpacked" -xzf "$archive"

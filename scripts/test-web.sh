@@ -15,17 +15,15 @@
 # Screenshots and the cases' files are kept in build-web-test/. Pictures are compared, and content
 # broken, by the content tool built for this machine (build-host/tools/contenttool).
 set -euo pipefail
-cd "$(dirname "$0")/.."
-root=$PWD
-
-# shellcheck source=scripts/lib.sh
-source scripts/lib.sh
+# shellcheck source=SCRIPTDIR/lib.sh
+source "$(dirname "$0")/lib.sh"
+cd "$project_root"
 timed "test-web: scripts/build-web.sh" scripts/build-web.sh
 # shellcheck source=scripts/web-env.sh
 source scripts/web-env.sh
 export DONT_CRASH_CONTENT_TOOL=$host_build/tools/contenttool
 
-work=$root/build-web-test
+work=$project_root/build-web-test
 rm -rf "$work"
 mkdir -p "$work"
 

@@ -17,26 +17,25 @@
 # example -R ContentPaths).
 set -euo pipefail
 
-root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build-windows
 # shellcheck source=SCRIPTDIR/lib.sh
-source "$root/scripts/lib.sh"
+source "$(dirname "$0")/lib.sh"
+build=$project_root/build-windows
 if [ ! -f "$build/dont-crash.exe" ] || [ ! -f "$build/CTestTestfile.cmake" ] ||
     [ ! -x "$host_build/dont-crash" ]; then
     echo "test-windows: no Windows build in $build; run scripts/build-windows.sh first" >&2
     exit 1
 fi
-[ -n "${DONT_CRASH_WINE_SESSION:-}" ] || exec "$root/scripts/wine-session.sh" "$0" "$@"
+[ -n "${DONT_CRASH_WINE_SESSION:-}" ] || exec "$project_root/scripts/wine-session.sh" "$0" "$@"
 # shellcheck source=SCRIPTDIR/../tests/support/program.sh
-source "$root/tests/support/program.sh"
+source "$project_root/tests/support/program.sh"
 # The scripts change content files and compare pictures with the content tool built for this
 # machine beside the Linux program.
 export DONT_CRASH_CONTENT_TOOL=$host_build/tools/contenttool
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-wine=("$root/scripts/wine.sh")
-e2e=$root/tests/e2e
+wine=("$project_root/scripts/wine.sh")
+e2e=$project_root/tests/e2e
 
 # --- 1. ctest under Wine -------------------------------------------------------------------------
 ctest_under_wine() {
@@ -92,5 +91,5 @@ timed "test-windows: end to end under Wine" end_to_end
 timed "test-windows: pictures against Linux" pictures_against_linux
 # --- 4. The release zip --------------------------------------------------------------------------
 timed "test-windows: release zip" check "the release zip unpacked and run" \
-    "$root/scripts/test-archive.sh" "$build"
+    "$project_root/scripts/test-archive.sh" "$build"
 checks_verdict test-windows

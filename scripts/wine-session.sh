@@ -7,32 +7,31 @@
 # it is not: scripts/test-windows.sh and scripts/test-archive.sh do.
 # Usage: scripts/wine-session.sh <command> [args...]
 set -euo pipefail
-root=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=SCRIPTDIR/lib.sh
+source "$(dirname "$0")/lib.sh"
 
 # Wine's desktop process, started with the first program of the session below, chooses the
 # graphics driver for every window of the session: without a display it chooses none, and no later
 # program can open a window. So the session gets a display of its own; GL tests that start their
 # own Xvfb still draw in theirs.
 if [ -z "${DISPLAY:-}" ]; then
-    exec "$root/tests/support/with-xvfb.sh" "$0" "$@"
+    exec "$project_root/tests/support/with-xvfb.sh" "$0" "$@"
 fi
 
-# shellcheck source=SCRIPTDIR/lib.sh
-source "$root/scripts/lib.sh"
 wine_environment
 export DONT_CRASH_WINE_SESSION=1
 
 # A server of this prefix left over from an earlier run would keep its old settings (its display
 # among them), and -p below fails while one runs.
 wineserver -k 2>/dev/null || true
-"$root/scripts/wine.sh" --boot
+"$project_root/scripts/wine.sh" --boot
 wineserver -p
 trap 'wineserver -k 2>/dev/null || true' EXIT
 # The first program of a session starts Wine's own services and its desktop process, which then
 # live as long as the server. Started from a test, they would inherit its output pipe and keep it
 # open, and ctest would wait for the end of that output until its timeout; started here, they hold
 # nothing of anyone's.
-"$root/scripts/wine.sh" cmd /c exit </dev/null >/dev/null 2>&1
+"$project_root/scripts/wine.sh" cmd /c exit </dev/null >/dev/null 2>&1
 
 status=0
 "$@" || status=$?

@@ -9,10 +9,11 @@
 # (npm ci, into build-web-bench/npm; again only when the lock file changes).
 # Usage: bench/web/build.sh [site folder]
 set -euo pipefail
-cd "$(dirname "$0")/../.."
-root=$PWD
+# shellcheck source=SCRIPTDIR/../../scripts/lib.sh
+source "$(dirname "$0")/../../scripts/lib.sh"
+cd "$project_root"
 site=$(realpath -m "${1:-build-web-bench/site}")
-npm_dir=$root/build-web-bench/npm
+npm_dir=$project_root/build-web-bench/npm
 
 # The nodejs package brings npm with it where it comes from NodeSource; Debian's does not.
 command -v npm >/dev/null 2>&1 || scripts/apt-install.sh npm

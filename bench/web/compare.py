@@ -261,10 +261,9 @@ def report(runs, shots, breakdown, out):
         for path, size in sorted(runs[name][0]["files"].items()):
             out.write(f"  {path:<50} {size:>10,}\n")
 
-    distance = page_test.picture_distance(shots["ours"], shots["three"])
+    same, distance, detail = page_test.picture_distance(shots["ours"], shots["three"])
     summary["picture_distance"] = distance
-    out.write(f"\nSame picture: {100 * distance:.2f}% of 8x8 blocks differ by more than 24 levels "
-              "(limit 0.25%)\n")
+    out.write(f"\nSame picture: {detail}\n")
 
     out.write("\nWhere our first second goes (one run, WebGL calls timed, so a little slower):\n\n")
     points = sorted(breakdown["timeline"], key=lambda point: point[1])
@@ -280,7 +279,7 @@ def report(runs, shots, breakdown, out):
         out.write(f"  {spent:8.1f} ms  {count:5d}  {name}\n")
     out.write(f"  {sum(spent for _, spent in breakdown['gl_calls'].values()):8.1f} ms  in all\n")
     summary["breakdown"] = {"timeline": points, "gl_calls": breakdown["gl_calls"]}
-    return summary, distance
+    return summary, same
 
 
 def main():
@@ -315,13 +314,13 @@ def main():
         server.terminate()
         server.wait()
 
-    summary, distance = report(runs, shots, breakdown, sys.stdout)
+    summary, same = report(runs, shots, breakdown, sys.stdout)
     summary["date"] = time.strftime("%Y-%m-%d")
     summary["raw"] = runs
     if args.json:
         with open(args.json, "w", encoding="utf-8") as file:
             json.dump(summary, file, indent=1)
-    if distance > 0.0025:
+    if not same:
         print("FAIL: the two pages do not draw the same picture; see "
               f"{shots['ours']} and {shots['three']}")
         return 1

@@ -14,32 +14,21 @@
 // any, are the loader's to give.
 
 #include "core/Console.h"
+#include "core/NamedEnum.h"
 
-#include <array>
 #include <cassert>
 #include <cstddef>
-#include <cstdint>
 #include <iterator>
-#include <string_view>
 
-#define DONT_CRASH_DECODE_ERROR_NAME(name, line) name,
-#define DONT_CRASH_DECODE_ERROR_LINE(name, line) ConsoleLine::line,
-#define DONT_CRASH_DECODE_ERROR_TEXT(name, line) #name,
+#define DONT_CRASH_DECODE_ERROR_NONE(X) X(None)
 
+// The enum, Every<Enum> and NameOf come from core/NamedEnum.h, with None before the list.
 #define DONT_CRASH_DECODE_ERRORS(Enum, LIST)                                                       \
-    enum class Enum : std::uint8_t { None, LIST(DONT_CRASH_DECODE_ERROR_NAME) };                   \
-    inline constexpr auto Every##Enum = [] {                                                       \
-        using enum Enum;                                                                           \
-        return std::array{LIST(DONT_CRASH_DECODE_ERROR_NAME)};                                     \
-    }();                                                                                           \
+    DONT_CRASH_NAMED_ENUM_AFTER(Enum, DONT_CRASH_DECODE_ERROR_NONE, LIST)                          \
     constexpr ConsoleLine LineOf(Enum error) {                                                     \
-        constexpr ConsoleLine Lines[] = {LIST(DONT_CRASH_DECODE_ERROR_LINE)};                      \
+        using enum ConsoleLine;                                                                    \
+        constexpr ConsoleLine Lines[] = {LIST(DONT_CRASH_ENUM_VALUE)};                             \
         assert(error != Enum::None && "None is not an error and has no line");                     \
         const std::size_t index = static_cast<std::size_t>(error) - 1;                             \
         return index < std::size(Lines) ? Lines[index] : Lines[0];                                 \
-    }                                                                                              \
-    constexpr std::string_view NameOf(Enum error) {                                                \
-        constexpr std::string_view Names[] = {"None", LIST(DONT_CRASH_DECODE_ERROR_TEXT)};         \
-        const auto index = static_cast<std::size_t>(error);                                        \
-        return index < std::size(Names) ? Names[index] : "?";                                      \
     }

@@ -98,52 +98,37 @@ std::string_view Md2File::AnimationName(std::string_view frameName) {
 
 namespace {
 
-Md2File DecodeFile(std::string_view bytes) {
-    Md2File file;
-    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
-    const std::uint64_t size = bytes.size();
-
-    // The magic and the version are checked as soon as their bytes are there, so that a short
-    // file of another kind is "not valid" and a short file of another version "not supported".
+// The header, once its magic, its version and all its bytes are there; otherwise nothing, and why
+// in `error`. The magic and the version are checked as soon as their bytes are there, so that a
+// short file of another kind is "not valid" and a short file of another version "not supported".
+std::optional<Header> AcceptHeader(std::string_view bytes, Md2Error& error) {
     const std::size_t magicSize = sizeof Md2Format::Magic;
-    if (size < magicSize || std::memcmp(data, Md2Format::Magic, magicSize) != 0) {
-        file.error = Md2Error::NotValid;
-        return file;
+    if (bytes.size() < magicSize || std::memcmp(bytes.data(), Md2Format::Magic, magicSize) != 0) {
+        error = Md2Error::NotValid;
+        return std::nullopt;
     }
     const std::optional<std::int32_t> version = Md2Format::ReadVersion(bytes);
     if (!version) {
-        file.error = Md2Error::HeaderCutShort;
-        return file;
+        error = Md2Error::HeaderCutShort;
+        return std::nullopt;
     }
     if (*version != Md2Format::Version) {
-        file.error = Md2Error::VersionNotSupported;
-        return file;
+        error = Md2Error::VersionNotSupported;
+        return std::nullopt;
     }
     const std::optional<Header> header = Md2Format::ReadHeader(bytes);
     if (!header) {
-        file.error = Md2Error::HeaderCutShort;
-        return file;
+        error = Md2Error::HeaderCutShort;
     }
-    file.headerAccepted = true;
+    return header;
+}
 
-    // The frame size, the GL command count and offset and the end offset play no part.
-    const Header& h = *header;
-    file.error = CheckBody(h, data, size);
-    if (file.error != Md2Error::None) {
-        return file;
-    }
-
-    if (h.skinCount > 0) {
-        file.hasSkin = true;
-        file.firstSkin = FixedString(data + h.skinOffset, Md2Format::SkinNameSize);
-    }
-
+// Texture coordinates are the same in every frame: divided once, per corner, s then t for corners
+// 0, 1 and 2 of each triangle.
+std::vector<float> CornerTexCoords(const Header& h, const unsigned char* data) {
     const auto triangleCount = static_cast<std::size_t>(h.triangleCount);
-    const auto vertexCount = static_cast<std::size_t>(h.vertexCount);
     const float width = static_cast<float>(h.skinWidth);
     const float height = static_cast<float>(h.skinHeight);
-
-    // Texture coordinates are the same in every frame: divide them once, per corner.
     std::vector<float> cornerTexCoords(triangleCount * 6);
     const unsigned char* triangle = data + h.triangleOffset;
     for (std::size_t t = 0; t < triangleCount; ++t, triangle += Md2Format::TriangleSize) {
@@ -155,7 +140,74 @@ Md2File DecodeFile(std::string_view bytes) {
             cornerTexCoords[t * 6 + corner * 2 + 1] = static_cast<float>(st.t) / height;
         }
     }
+    return cornerTexCoords;
+}
 
+// A frame's vertices, each decoded once into x y z at `positions`, already in stored order Y, X,
+// Z: the file's first two axes are swapped here and its z axis is turned up by the model's base
+// rotation about x.
+void DecodePositions(const unsigned char* frame, const Md2Format::FrameHeader& frameHeader,
+                     std::size_t vertexCount, float* positions) {
+    const unsigned char* packed = frame + Md2Format::FrameHeaderSize;
+    for (std::size_t v = 0; v < vertexCount; ++v, packed += Md2Format::VertexSize) {
+        const Md2Format::Vertex vertex = Md2Format::ReadVertex(packed);
+        float decoded[3];
+        for (int axis = 0; axis < 3; ++axis) {
+            // Two statements, so that no compiler fuses them into one rounding step.
+            const float scaled =
+                static_cast<float>(vertex.position[axis]) * frameHeader.scale[axis];
+            decoded[axis] = scaled + frameHeader.translate[axis];
+        }
+        positions[v * 3] = decoded[1];
+        positions[v * 3 + 1] = decoded[0];
+        positions[v * 3 + 2] = decoded[2];
+    }
+}
+
+// Every corner of every triangle of one frame into `out`, x y z u v each: the position of its
+// vertex in the frame, and its texture coordinate.
+void ExpandTriangles(const Header& h, const unsigned char* data, const float* positions,
+                     const std::vector<float>& cornerTexCoords, float* out) {
+    const auto triangleCount = static_cast<std::size_t>(h.triangleCount);
+    const unsigned char* triangle = data + h.triangleOffset;
+    for (std::size_t t = 0; t < triangleCount; ++t, triangle += Md2Format::TriangleSize) {
+        const Md2Format::Triangle corners = Md2Format::ReadTriangle(triangle);
+        for (int corner = 0; corner < 3; ++corner) {
+            const float* position = positions + 3 * corners.vertex[corner];
+            out[0] = position[0];
+            out[1] = position[1];
+            out[2] = position[2];
+            out[3] = cornerTexCoords[t * 6 + corner * 2];
+            out[4] = cornerTexCoords[t * 6 + corner * 2 + 1];
+            out += 5;
+        }
+    }
+}
+
+Md2File DecodeFile(std::string_view bytes) {
+    Md2File file;
+    const std::optional<Header> header = AcceptHeader(bytes, file.error);
+    if (!header) {
+        return file;
+    }
+    file.headerAccepted = true;
+
+    // The frame size, the GL command count and offset and the end offset play no part.
+    const Header& h = *header;
+    const auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+    file.error = CheckBody(h, data, bytes.size());
+    if (file.error != Md2Error::None) {
+        return file;
+    }
+
+    if (h.skinCount > 0) {
+        file.hasSkin = true;
+        file.firstSkin = FixedString(data + h.skinOffset, Md2Format::SkinNameSize);
+    }
+
+    const std::vector<float> cornerTexCoords = CornerTexCoords(h, data);
+    const auto triangleCount = static_cast<std::size_t>(h.triangleCount);
+    const auto vertexCount = static_cast<std::size_t>(h.vertexCount);
     // Sized only when there are frames: then the frame block, checked against the file, pays for
     // every vertex; without frames the vertex count is never checked and never used.
     std::vector<float> framePositions(h.frameCount > 0 ? vertexCount * 3 : 0);
@@ -163,41 +215,12 @@ Md2File DecodeFile(std::string_view bytes) {
     const std::size_t frameSize = Md2Format::FrameHeaderSize + Md2Format::VertexSize * vertexCount;
     for (std::int32_t f = 0; f < h.frameCount; ++f, frame += frameSize) {
         const Md2Format::FrameHeader frameHeader = Md2Format::ReadFrameHeader(frame);
+        DecodePositions(frame, frameHeader, vertexCount, framePositions.data());
         const std::string_view name = FixedString(frameHeader.name, Md2Format::FrameNameSize);
-
-        // Decode each vertex once, already in stored order Y, X, Z: the file's first two axes are
-        // swapped here and its z axis is turned up by the model's base rotation about x.
-        const unsigned char* packed = frame + Md2Format::FrameHeaderSize;
-        for (std::size_t v = 0; v < vertexCount; ++v, packed += Md2Format::VertexSize) {
-            const Md2Format::Vertex vertex = Md2Format::ReadVertex(packed);
-            float decoded[3];
-            for (int axis = 0; axis < 3; ++axis) {
-                // Two statements, so that no compiler fuses them into one rounding step.
-                const float scaled =
-                    static_cast<float>(vertex.position[axis]) * frameHeader.scale[axis];
-                decoded[axis] = scaled + frameHeader.translate[axis];
-            }
-            framePositions[v * 3] = decoded[1];
-            framePositions[v * 3 + 1] = decoded[0];
-            framePositions[v * 3 + 2] = decoded[2];
-        }
-
         std::vector<Md2File::Frame>& animation =
             file.animations[std::string(Md2File::AnimationName(name))];
-        float* out = animation.emplace_back(triangleCount * FloatsPerTriangle).data();
-        triangle = data + h.triangleOffset;
-        for (std::size_t t = 0; t < triangleCount; ++t, triangle += Md2Format::TriangleSize) {
-            const Md2Format::Triangle corners = Md2Format::ReadTriangle(triangle);
-            for (int corner = 0; corner < 3; ++corner) {
-                const float* position = framePositions.data() + 3 * corners.vertex[corner];
-                out[0] = position[0];
-                out[1] = position[1];
-                out[2] = position[2];
-                out[3] = cornerTexCoords[t * 6 + corner * 2];
-                out[4] = cornerTexCoords[t * 6 + corner * 2 + 1];
-                out += 5;
-            }
-        }
+        float* const out = animation.emplace_back(triangleCount * FloatsPerTriangle).data();
+        ExpandTriangles(h, data, framePositions.data(), cornerTexCoords, out);
     }
     return file;
 }

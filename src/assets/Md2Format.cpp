@@ -75,6 +75,12 @@ Md2Format::Header Md2Format::Packed(Header header) {
 
 namespace {
 
+// The SkinNameSize bytes of a skin name at `at`: the name cut to them, or padded with NULs.
+void WriteSkinName(void* at, std::string_view name) {
+    std::memset(at, 0, Md2Format::SkinNameSize);
+    std::memcpy(at, name.data(), std::min(name.size(), Md2Format::SkinNameSize));
+}
+
 // Room for one more record of `size` bytes at the end of `out`; returns where it starts.
 std::uint8_t* Grow(std::vector<std::uint8_t>& out, std::size_t size) {
     out.resize(out.size() + size);
@@ -95,8 +101,7 @@ std::vector<std::uint8_t> Md2Format::WriteFile(Header header, std::span<const st
     std::vector<std::uint8_t> out(headerBytes.begin(), headerBytes.end());
 
     for (const std::string& skin : skins) {
-        std::uint8_t* const at = Grow(out, SkinNameSize);
-        std::copy_n(skin.begin(), std::min(skin.size(), SkinNameSize), at);
+        WriteSkinName(Grow(out, SkinNameSize), skin);
     }
     for (const TexCoord& st : texCoords) {
         std::uint8_t* const at = Grow(out, TexCoordSize);
@@ -127,4 +132,23 @@ std::vector<std::uint8_t> Md2Format::WriteFile(Header header, std::span<const st
         }
     }
     return out;
+}
+
+std::string Md2Format::WithField(std::string file, std::int32_t Header::*field,
+                                 std::int32_t value) {
+    Header header = ReadHeader(file).value();
+    header.*field = value;
+    const auto bytes = WriteHeader(header);
+    std::copy(bytes.begin(), bytes.end(), file.begin());
+    return file;
+}
+
+std::optional<std::string> Md2Format::WithFirstSkin(std::string file, std::string_view name) {
+    const std::optional<Header> header = ReadHeader(file);
+    if (!header || header->skinCount < 1 || header->skinOffset < 0 ||
+        static_cast<std::uint64_t>(header->skinOffset) + SkinNameSize > file.size()) {
+        return std::nullopt;
+    }
+    WriteSkinName(file.data() + header->skinOffset, name);
+    return file;
 }

@@ -18,7 +18,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 struct Md2Format {
@@ -74,26 +73,6 @@ struct Md2Format {
     struct Vertex {
         std::uint8_t position[3];
         std::uint8_t normalIndex; // not read: nothing is lit
-    };
-
-    // Every int32 field of the header by its name here, for tools that set one by name.
-    static constexpr std::pair<std::string_view, std::int32_t Header::*> NumberFields[] = {
-        {"version", &Header::version},
-        {"skinWidth", &Header::skinWidth},
-        {"skinHeight", &Header::skinHeight},
-        {"frameSize", &Header::frameSize},
-        {"skinCount", &Header::skinCount},
-        {"vertexCount", &Header::vertexCount},
-        {"texCoordCount", &Header::texCoordCount},
-        {"triangleCount", &Header::triangleCount},
-        {"glCommandCount", &Header::glCommandCount},
-        {"frameCount", &Header::frameCount},
-        {"skinOffset", &Header::skinOffset},
-        {"texCoordOffset", &Header::texCoordOffset},
-        {"triangleOffset", &Header::triangleOffset},
-        {"frameOffset", &Header::frameOffset},
-        {"glCommandOffset", &Header::glCommandOffset},
-        {"endOffset", &Header::endOffset},
     };
 
     static constexpr std::size_t HeaderSize = 68;
@@ -160,12 +139,16 @@ struct Md2Format {
                                                std::span<const TexCoord> texCoords,
                                                std::span<const Triangle> triangles,
                                                std::span<const Frame> frames);
+
+    // A file changed in one place, every other byte as it was, for the tests and the bad-content
+    // table that break one thing at a time. WithField sets one header field of a file that holds
+    // a whole header (std::bad_optional_access otherwise). WithFirstSkin writes the first skin
+    // name as WriteFile writes a name; nothing when the file has no skin name inside it.
+    static std::string WithField(std::string file, std::int32_t Header::*field, std::int32_t value);
+    static std::optional<std::string> WithFirstSkin(std::string file, std::string_view name);
 };
 
 static_assert(sizeof(Md2Format::Header) == Md2Format::HeaderSize);
-// Every field after the magic is named once.
-static_assert(std::size(Md2Format::NumberFields) * sizeof(std::int32_t) ==
-              Md2Format::HeaderSize - offsetof(Md2Format::Header, version));
 static_assert(offsetof(Md2Format::Header, magic) == 0);
 static_assert(offsetof(Md2Format::Header, version) == 4);
 static_assert(offsetof(Md2Format::Header, skinWidth) == 8);

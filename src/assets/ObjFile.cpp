@@ -8,6 +8,8 @@
 #include <iterator>
 #include <limits>
 #include <new>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -117,161 +119,171 @@ void WriteCorners(const Face& face, const std::vector<float>& positions,
 } // namespace
 
 const char* ObjFile::Describe(ObjSkip reason) {
-    switch (reason) {
-#define DONT_CRASH_OBJ_SKIP_TEXT(name, text)                                                       \
-    case ObjSkip::name:                                                                            \
-        return text;
-        DONT_CRASH_OBJ_SKIPS(DONT_CRASH_OBJ_SKIP_TEXT)
-#undef DONT_CRASH_OBJ_SKIP_TEXT
-    }
-    return "";
+    constexpr const char* Texts[] = {DONT_CRASH_OBJ_SKIPS(DONT_CRASH_ENUM_VALUE)};
+    const auto index = static_cast<std::size_t>(reason);
+    return index < std::size(Texts) ? Texts[index] : "";
 }
 
 namespace {
 
-ObjFile DecodeFile(std::string_view bytes) {
-    // A first pass over the line tags sizes every list exactly, so the parse below never
-    // reallocates; it costs one memchr per line.
-    std::size_t positionLines = 0;
-    std::size_t texCoordLines = 0;
-    std::size_t faceLines = 0;
+struct LineCounts {
+    std::size_t positions = 0;
+    std::size_t texCoords = 0;
+    std::size_t faces = 0;
+};
+
+// A first pass over the line tags, so that every list is sized exactly and the parse never
+// reallocates; it costs one memchr per line.
+LineCounts CountLines(std::string_view bytes) {
+    LineCounts counts;
     ForEachLine(bytes, [&](std::size_t, const char* line, const char* end) {
         switch (Classify(line, end)) {
         case LineKind::Position:
-            ++positionLines;
+            ++counts.positions;
             break;
         case LineKind::TexCoord:
-            ++texCoordLines;
+            ++counts.texCoords;
             break;
         case LineKind::Face:
-            ++faceLines;
+            ++counts.faces;
             break;
         case LineKind::Other:
             break;
         }
     });
+    return counts;
+}
 
-    ObjFile file;
-    std::vector<float> positions;
-    std::vector<float> texCoords;
-    positions.reserve(positionLines * 3);
-    texCoords.reserve(texCoordLines * 2);
-    file.vertices.reserve(faceLines * 15);
-    // Faces that name a position or texture coordinate not read yet. Their corners are written
-    // once the whole file is read, into the place kept for them, so the output stays in file order.
-    std::vector<Face> laterFaces;
-    // The 0-based numbers of "v" and "vt" lines whose numbers could not be read. Such a line keeps
-    // its place in its list (with zeros nobody reads), so every later line keeps its number and
-    // the faces after it name what their author meant; only a face naming it is skipped.
-    std::vector<std::uint32_t> unreadablePositions;
-    std::vector<std::uint32_t> unreadableTexCoords;
-
-    ForEachLine(bytes, [&](std::size_t number, const char* line, const char* end) {
-        switch (Classify(line, end)) {
-        case LineKind::Position: {
-            const char* p = line + 2;
-            float x = 0.0f;
-            float y = 0.0f;
-            float z = 0.0f;
-            if (ObjFloat::Extract(p, end, x) && ObjFloat::Extract(p, end, y) &&
-                ObjFloat::Extract(p, end, z)) {
-                positions.insert(positions.end(), {x, y, z});
-            } else {
-                file.skipped.push_back({number, ObjSkip::PositionNumbers});
-                unreadablePositions.push_back(static_cast<std::uint32_t>(positions.size() / 3));
-                positions.insert(positions.end(), {0.0f, 0.0f, 0.0f});
-            }
-            break;
+// The first three corners of a face line, from just after its "f", into `face` (0-based); why the
+// line is skipped when it cannot be read. Corners after the third are ignored: a quadrilateral
+// gives its first triangle.
+std::optional<ObjSkip> ReadCorners(const char* p, const char* end, Face& face) {
+    for (int corner = 0; corner < 3; ++corner) {
+        while (p < end && ObjFloat::IsSpace(*p)) {
+            ++p;
         }
-        case LineKind::TexCoord: {
-            // The numbers start after the first three characters, whatever the third one is.
-            const char* p = end - line >= 3 ? line + 3 : end;
-            float u = 0.0f;
-            float v = 0.0f;
-            if (ObjFloat::Extract(p, end, u) && ObjFloat::Extract(p, end, v)) {
-                texCoords.insert(texCoords.end(), {u, v}); // v is not flipped
-            } else {
-                file.skipped.push_back({number, ObjSkip::TexCoordNumbers});
-                unreadableTexCoords.push_back(static_cast<std::uint32_t>(texCoords.size() / 2));
-                texCoords.insert(texCoords.end(), {0.0f, 0.0f});
-            }
-            break;
+        if (p == end) {
+            return ObjSkip::TooFewCorners;
         }
-        case LineKind::Face: {
-            Face face{{}, {}, number};
-            const char* p = line + 2;
-            for (int corner = 0; corner < 3; ++corner) {
-                while (p < end && ObjFloat::IsSpace(*p)) {
-                    ++p;
-                }
-                if (p == end) {
-                    file.skipped.push_back({number, ObjSkip::TooFewCorners});
-                    return;
-                }
-                std::uint64_t position = 0;
-                std::uint64_t texCoord = 0;
-                std::uint64_t normal = 0; // read past: normals play no part
-                const bool wellFormed = ReadIndex(p, end, position) && p < end && *p++ == '/' &&
-                                        ReadIndex(p, end, texCoord) && p < end && *p++ == '/' &&
-                                        ReadIndex(p, end, normal) &&
-                                        (p == end || ObjFloat::IsSpace(*p));
-                if (!wellFormed) {
-                    file.skipped.push_back({number, ObjSkip::CornerForm});
-                    return;
-                }
-                if (position == 0 || texCoord == 0) {
-                    file.skipped.push_back({number, ObjSkip::IndexZero});
-                    return;
-                }
-                if (position > std::numeric_limits<std::uint32_t>::max() ||
-                    texCoord > std::numeric_limits<std::uint32_t>::max()) {
-                    file.skipped.push_back({number, ObjSkip::IndexPastEnd});
-                    return;
-                }
-                face.position[corner] = static_cast<std::uint32_t>(position - 1);
-                face.texCoord[corner] = static_cast<std::uint32_t>(texCoord - 1);
-            }
-            // Corners after the third are ignored: a quadrilateral gives its first triangle.
-            // A face whose corners are all known is written at once; the usual file defines every
-            // position and texture coordinate before the faces.
-            face.at = file.vertices.size();
-            if (InRange(face, positions.size() / 3, texCoords.size() / 2)) {
-                // Every line it names has been met, so whether one was unreadable is known now.
-                if (NamesUnreadable(face, unreadablePositions, unreadableTexCoords)) {
-                    file.skipped.push_back({number, ObjSkip::IndexUnreadable});
-                    return;
-                }
-                float corners[15];
-                WriteCorners(face, positions, texCoords, corners);
-                file.vertices.insert(file.vertices.end(), std::begin(corners), std::end(corners));
-            } else {
-                file.vertices.resize(face.at + 15); // its place, filled at the end
-                laterFaces.push_back(face);
-            }
-            break;
+        std::uint64_t position = 0;
+        std::uint64_t texCoord = 0;
+        std::uint64_t normal = 0; // read past: normals play no part
+        const bool wellFormed = ReadIndex(p, end, position) && p < end && *p++ == '/' &&
+                                ReadIndex(p, end, texCoord) && p < end && *p++ == '/' &&
+                                ReadIndex(p, end, normal) && (p == end || ObjFloat::IsSpace(*p));
+        if (!wellFormed) {
+            return ObjSkip::CornerForm;
         }
-        case LineKind::Other:
-            break;
+        if (position == 0 || texCoord == 0) {
+            return ObjSkip::IndexZero;
         }
-    });
-
-    // Every list is complete now: fill the places kept for later faces. A face still out of range
-    // names something the file does not hold, or a line it could not read; it is reported, and its
-    // place closed up in one pass.
-    bool anyMissing = false;
-    for (Face& face : laterFaces) {
-        if (!InRange(face, positions.size() / 3, texCoords.size() / 2)) {
-            face.missing = true;
-            file.skipped.push_back({face.line, ObjSkip::IndexPastEnd});
-        } else if (NamesUnreadable(face, unreadablePositions, unreadableTexCoords)) {
-            face.missing = true;
-            file.skipped.push_back({face.line, ObjSkip::IndexUnreadable});
-        } else {
-            WriteCorners(face, positions, texCoords, file.vertices.data() + face.at);
+        if (position > std::numeric_limits<std::uint32_t>::max() ||
+            texCoord > std::numeric_limits<std::uint32_t>::max()) {
+            return ObjSkip::IndexPastEnd;
         }
-        anyMissing = anyMissing || face.missing;
+        face.position[corner] = static_cast<std::uint32_t>(position - 1);
+        face.texCoord[corner] = static_cast<std::uint32_t>(texCoord - 1);
     }
-    if (anyMissing) {
+    return std::nullopt;
+}
+
+// One file's decode, line by line, then the faces that named lines further down.
+class MeshReader {
+public:
+    explicit MeshReader(const LineCounts& counts) {
+        positions.reserve(counts.positions * 3);
+        texCoords.reserve(counts.texCoords * 2);
+        file.vertices.reserve(counts.faces * 15);
+    }
+
+    void ReadPosition(std::size_t number, const char* line, const char* end) {
+        const char* p = line + 2;
+        float x = 0.0f;
+        float y = 0.0f;
+        float z = 0.0f;
+        if (ObjFloat::Extract(p, end, x) && ObjFloat::Extract(p, end, y) &&
+            ObjFloat::Extract(p, end, z)) {
+            positions.insert(positions.end(), {x, y, z});
+        } else {
+            file.skipped.push_back({number, ObjSkip::PositionNumbers});
+            unreadablePositions.push_back(static_cast<std::uint32_t>(positions.size() / 3));
+            positions.insert(positions.end(), {0.0f, 0.0f, 0.0f});
+        }
+    }
+
+    void ReadTexCoord(std::size_t number, const char* line, const char* end) {
+        // The numbers start after the first three characters, whatever the third one is.
+        const char* p = end - line >= 3 ? line + 3 : end;
+        float u = 0.0f;
+        float v = 0.0f;
+        if (ObjFloat::Extract(p, end, u) && ObjFloat::Extract(p, end, v)) {
+            texCoords.insert(texCoords.end(), {u, v}); // v is not flipped
+        } else {
+            file.skipped.push_back({number, ObjSkip::TexCoordNumbers});
+            unreadableTexCoords.push_back(static_cast<std::uint32_t>(texCoords.size() / 2));
+            texCoords.insert(texCoords.end(), {0.0f, 0.0f});
+        }
+    }
+
+    // A face whose corners are all known is written at once; the usual file defines every
+    // position and texture coordinate before the faces. Any other keeps its place in the output.
+    void ReadFace(std::size_t number, const char* line, const char* end) {
+        Face face{{}, {}, number};
+        if (const std::optional<ObjSkip> skip = ReadCorners(line + 2, end, face)) {
+            file.skipped.push_back({number, *skip});
+            return;
+        }
+        face.at = file.vertices.size();
+        if (InRange(face, positions.size() / 3, texCoords.size() / 2)) {
+            // Every line it names has been met, so whether one was unreadable is known now.
+            if (NamesUnreadable(face, unreadablePositions, unreadableTexCoords)) {
+                file.skipped.push_back({number, ObjSkip::IndexUnreadable});
+                return;
+            }
+            float corners[15];
+            WriteCorners(face, positions, texCoords, corners);
+            file.vertices.insert(file.vertices.end(), std::begin(corners), std::end(corners));
+        } else {
+            file.vertices.resize(face.at + 15); // its place, filled at the end
+            laterFaces.push_back(face);
+        }
+    }
+
+    // Every list is complete now: fills the places kept for later faces, closes up those of the
+    // faces that still name something the file does not hold, or a line it could not read, and
+    // puts the faces skipped here among the parse problems in line order.
+    ObjFile Finish() {
+        if (FillLaterFaces()) {
+            CloseUpMissing();
+        }
+        std::sort(file.skipped.begin(), file.skipped.end(),
+                  [](const ObjFile::SkippedLine& a, const ObjFile::SkippedLine& b) {
+                      return a.line < b.line;
+                  });
+        return std::move(file);
+    }
+
+private:
+    // Whether any later face is missing; each such face is reported.
+    bool FillLaterFaces() {
+        bool anyMissing = false;
+        for (Face& face : laterFaces) {
+            if (!InRange(face, positions.size() / 3, texCoords.size() / 2)) {
+                face.missing = true;
+                file.skipped.push_back({face.line, ObjSkip::IndexPastEnd});
+            } else if (NamesUnreadable(face, unreadablePositions, unreadableTexCoords)) {
+                face.missing = true;
+                file.skipped.push_back({face.line, ObjSkip::IndexUnreadable});
+            } else {
+                WriteCorners(face, positions, texCoords, file.vertices.data() + face.at);
+            }
+            anyMissing = anyMissing || face.missing;
+        }
+        return anyMissing;
+    }
+
+    // The places of missing faces taken out of the output in one pass.
+    void CloseUpMissing() {
         float* const data = file.vertices.data();
         std::size_t kept = 0; // floats in their final place
         std::size_t read = 0; // the next float to keep
@@ -285,12 +297,38 @@ ObjFile DecodeFile(std::string_view bytes) {
         std::copy(data + read, data + file.vertices.size(), data + kept);
         file.vertices.resize(kept + (file.vertices.size() - read));
     }
-    // Faces skipped at the end join the parse problems in line order.
-    std::sort(file.skipped.begin(), file.skipped.end(),
-              [](const ObjFile::SkippedLine& a, const ObjFile::SkippedLine& b) {
-                  return a.line < b.line;
-              });
-    return file;
+
+    ObjFile file;
+    std::vector<float> positions;
+    std::vector<float> texCoords;
+    // Faces that name a position or texture coordinate not read yet. Their corners are written
+    // once the whole file is read, into the place kept for them, so the output stays in file order.
+    std::vector<Face> laterFaces;
+    // The 0-based numbers of "v" and "vt" lines whose numbers could not be read. Such a line keeps
+    // its place in its list (with zeros nobody reads), so every later line keeps its number and
+    // the faces after it name what their author meant; only a face naming it is skipped.
+    std::vector<std::uint32_t> unreadablePositions;
+    std::vector<std::uint32_t> unreadableTexCoords;
+};
+
+ObjFile DecodeFile(std::string_view bytes) {
+    MeshReader reader(CountLines(bytes));
+    ForEachLine(bytes, [&](std::size_t number, const char* line, const char* end) {
+        switch (Classify(line, end)) {
+        case LineKind::Position:
+            reader.ReadPosition(number, line, end);
+            break;
+        case LineKind::TexCoord:
+            reader.ReadTexCoord(number, line, end);
+            break;
+        case LineKind::Face:
+            reader.ReadFace(number, line, end);
+            break;
+        case LineKind::Other:
+            break;
+        }
+    });
+    return reader.Finish();
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "assets/DecodeError.h"
 #include "assets/DecodeLimits.h"
 #include "assets/VertexFrame.h"
+#include "core/NamedEnum.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,11 +26,7 @@
     X(IndexUnreadable,                                                                             \
       "a face corner names a position or texture coordinate whose line could not be read")
 
-enum class ObjSkip : std::uint8_t {
-#define DONT_CRASH_OBJ_SKIP_NAME(name, text) name,
-    DONT_CRASH_OBJ_SKIPS(DONT_CRASH_OBJ_SKIP_NAME)
-#undef DONT_CRASH_OBJ_SKIP_NAME
-};
+DONT_CRASH_NAMED_ENUM(ObjSkip, DONT_CRASH_OBJ_SKIPS) // ObjSkip, EveryObjSkip, NameOf
 
 // Why Decode gave no mesh at all, each with the console line the loader prints for it. Lines it
 // cannot use are not errors: they are skipped and listed.

@@ -124,7 +124,10 @@ std::size_t DecodeScanLines(std::string_view file, const ScanLines& lines,
 // The engine's own content is all 8 x 1, the kind kept fast above. These are decoded plainly
 // instead: each scan line whole into a line buffer, then its pixels taken out of the buffer.
 
-// The kinds read besides 8 x 1, by BitsPerPixel and NPlanes.
+// The kinds read, by BitsPerPixel and NPlanes: 8 x 1 above, the others here.
+bool IsIndexed256(std::uint32_t bits, std::uint32_t planes) {
+    return bits == 8 && planes == 1;
+}
 bool IsTruecolour(std::uint32_t bits, std::uint32_t planes) {
     return bits == 8 && (planes == 3 || planes == 4);
 }
@@ -163,6 +166,43 @@ struct LineBytes {
     }
 };
 
+// One decoded line of a truecolour kind into `row`: plane c holds channel c of every pixel.
+void TruecolourRow(const std::uint8_t* line, std::size_t bytesPerLine, std::uint32_t width,
+                   std::size_t channels, std::uint8_t* row) {
+    for (std::size_t channel = 0; channel < channels; ++channel) {
+        const std::uint8_t* const plane = line + channel * bytesPerLine;
+        for (std::uint32_t x = 0; x < width; ++x) {
+            row[x * channels + channel] = plane[x];
+        }
+    }
+}
+
+// One decoded line of a 1-plane kind of 1, 2 or 4 bits into RGB: indices packed from the high bit
+// down, 8 / bits of them to a byte.
+void PackedRow(const std::uint8_t* line, std::uint32_t bits, std::uint32_t width,
+               const HeaderColours& colours, std::uint8_t* row) {
+    const std::uint32_t mask = (1u << bits) - 1;
+    for (std::uint32_t x = 0; x < width; ++x) {
+        const std::uint32_t bit = x * bits;
+        const std::uint32_t index = (line[bit / 8] >> (8 - bits - bit % 8)) & mask;
+        std::memcpy(row + 3 * std::size_t{x}, colours[index].data(), 3);
+    }
+}
+
+// One decoded line of 1 bit in each of `planes` planes into RGB: the high bit of a byte first;
+// plane 0 gives the lowest bit of the index.
+void PlanarRow(const std::uint8_t* line, std::size_t planes, std::size_t bytesPerLine,
+               std::uint32_t width, const HeaderColours& colours, std::uint8_t* row) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+        std::uint32_t index = 0;
+        for (std::size_t plane = 0; plane < planes; ++plane) {
+            const std::uint32_t set = (line[plane * bytesPerLine + x / 8] >> (7 - x % 8)) & 1;
+            index |= set << plane;
+        }
+        std::memcpy(row + 3 * std::size_t{x}, colours[index].data(), 3);
+    }
+}
+
 // Decodes every scan line of a kind other than 8 x 1 into `out`, width * height * channels bytes.
 // ScanLinesTruncated when the data ends inside the scan lines, OutOfMemory when there is no room
 // for one decoded line.
@@ -186,32 +226,11 @@ PcxError DecodePlanes(std::string_view file, const PcxFormat::Header& header,
         }
         std::uint8_t* const row = out + std::size_t{y} * width * channels;
         if (IsTruecolour(bits, static_cast<std::uint32_t>(planes))) {
-            // Plane c holds channel c of every pixel of the line.
-            for (std::size_t channel = 0; channel < channels; ++channel) {
-                const std::uint8_t* const plane = line.get() + channel * bytesPerLine;
-                for (std::uint32_t x = 0; x < width; ++x) {
-                    row[x * channels + channel] = plane[x];
-                }
-            }
+            TruecolourRow(line.get(), bytesPerLine, width, channels, row);
         } else if (planes == 1) {
-            // Indices packed from the high bit down, 8 / bits of them to a byte.
-            const std::uint32_t mask = (1u << bits) - 1;
-            for (std::uint32_t x = 0; x < width; ++x) {
-                const std::uint32_t bit = x * bits;
-                const std::uint32_t index = (line[bit / 8] >> (8 - bits - bit % 8)) & mask;
-                std::memcpy(row + 3 * std::size_t{x}, colours[index].data(), 3);
-            }
+            PackedRow(line.get(), bits, width, colours, row);
         } else {
-            // One bit per plane, the high bit of a byte first; plane 0 gives the lowest bit.
-            for (std::uint32_t x = 0; x < width; ++x) {
-                std::uint32_t index = 0;
-                for (std::size_t plane = 0; plane < planes; ++plane) {
-                    const std::uint32_t set =
-                        (line[plane * bytesPerLine + x / 8] >> (7 - x % 8)) & 1;
-                    index |= set << plane;
-                }
-                std::memcpy(row + 3 * std::size_t{x}, colours[index].data(), 3);
-            }
+            PlanarRow(line.get(), planes, bytesPerLine, width, colours, row);
         }
     }
     return PcxError::None;
@@ -226,76 +245,63 @@ std::size_t PaletteAt(const std::uint8_t* bytes, std::size_t size, std::size_t m
     return NoPalette;
 }
 
-} // namespace
-
-PcxImage PcxImage::Decode(std::string_view file, const DecodeLimits& limits) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
-    const std::size_t size = file.size();
-    PcxImage image;
-    const std::optional<PcxFormat::Header> header = PcxFormat::ReadHeader(file);
-    if (!header) {
-        image.error = PcxError::HeaderTruncated;
-        return image;
-    }
-    // Only the kind, the extent, BytesPerLine and (for the kinds with up to 16 colours) the header
-    // palette matter; every other field is ignored.
-    const std::uint32_t bits = header->bitsPerPixel;
-    const std::uint32_t planes = header->nPlanes;
-    image.bitsPerPixel = bits;
-    image.planes = planes;
-    const std::uint32_t xmin = header->xmin;
-    const std::uint32_t ymin = header->ymin;
-    const std::uint32_t xmax = header->xmax;
-    const std::uint32_t ymax = header->ymax;
-    const std::uint32_t bytesPerLine = header->bytesPerLine;
+// The scan lines' extent, once the header's kind and sizes have passed every check made before
+// anything is allocated; otherwise nothing, with the check that fired in `image.error`. Fills in
+// what the image tells of the header as each check passes. Only the kind, the extent,
+// BytesPerLine and (for the kinds with up to 16 colours) the header palette matter; every other
+// field is ignored.
+std::optional<ScanLines> CheckHeader(const PcxFormat::Header& header, std::size_t size,
+                                     const DecodeLimits& limits, PcxImage& image) {
+    const std::uint32_t bits = header.bitsPerPixel;
+    const std::uint32_t planes = header.nPlanes;
+    image.bitsPerPixel = header.bitsPerPixel;
+    image.planes = header.nPlanes;
+    const std::uint32_t xmin = header.xmin;
+    const std::uint32_t ymin = header.ymin;
+    const std::uint32_t xmax = header.xmax;
+    const std::uint32_t ymax = header.ymax;
+    const std::uint32_t bytesPerLine = header.bytesPerLine;
     if (xmax < xmin) {
         image.error = PcxError::XmaxBelowXmin;
-        return image;
+        return std::nullopt;
     }
     if (ymax < ymin) {
         image.error = PcxError::YmaxBelowYmin;
-        return image;
+        return std::nullopt;
     }
     const ScanLines lines{xmax - xmin + 1, ymax - ymin + 1, bytesPerLine};
     if (lines.width > limits.maxSide || lines.height > limits.maxSide) {
         image.error = PcxError::TooLarge;
-        return image;
+        return std::nullopt;
     }
-    const bool indexed256 = bits == 8 && planes == 1;
-    if (!indexed256 && !IsTruecolour(bits, planes) && !UsesHeaderPalette(bits, planes)) {
+    if (!IsIndexed256(bits, planes) && !IsTruecolour(bits, planes) &&
+        !UsesHeaderPalette(bits, planes)) {
         image.error = PcxError::KindUnsupported;
-        return image;
+        return std::nullopt;
     }
     image.channels = bits == 8 && planes == 4 ? 4 : 3;
     // A plane's BytesPerLine must hold `width` pixels of `bits` bits (for 8 bits: width bytes).
     if (std::uint64_t{bytesPerLine} * 8 < std::uint64_t{lines.width} * bits) {
         image.error = PcxError::BytesPerLineTooSmall;
-        return image;
+        return std::nullopt;
     }
     // Answer a hostile header before allocating from it: the pixel buffer is at most 24 times the
     // decoded scan lines (a 1-bit pixel becomes 3 bytes), which the data bounds.
     if (std::uint64_t{bytesPerLine} * planes * lines.height >
         MostDecodedBytes(size - PcxFormat::HeaderSize)) {
         image.error = PcxError::DataTooShort;
-        return image;
+        return std::nullopt;
     }
     image.width = lines.width;
     image.height = lines.height;
+    return lines;
+}
 
-    const std::size_t pixelBytes = std::size_t{lines.width} * lines.height * image.channels;
-    image.pixels.reset(BulkMemory::Allocate(pixelBytes + StoreSlack));
-    if (!image.pixels) {
-        image.error = PcxError::OutOfMemory;
-        return image;
-    }
-    if (!indexed256) {
-        image.error = DecodePlanes(file, *header, lines, image.channels, image.pixels.get());
-        if (image.error != PcxError::None) {
-            image.pixels.reset();
-        }
-        return image; // nothing after the scan lines belongs to these kinds
-    }
-
+// The scan lines of an 8 x 1 file into `out` through the palette after them: None,
+// ScanLinesTruncated, or PaletteTruncated with the image decoded grey.
+PcxError DecodeIndexed(std::string_view file, const ScanLines& lines, std::uint8_t* out) {
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(file.data());
+    const std::size_t size = file.size();
     // The palette follows the scan lines, so where it is is only known once they are decoded. In
     // a well-formed file it is also the last 769 bytes: decode through that one, and decode again
     // only if the scan lines turn out to end elsewhere.
@@ -305,19 +311,46 @@ PcxImage PcxImage::Decode(std::string_view file, const DecodeLimits& limits) {
     const auto coloursFrom = [bytes](std::size_t palette) {
         return palette == NoPalette ? GreyBlocks() : PaletteBlocks(bytes + palette);
     };
-    const std::size_t end = DecodeScanLines(file, lines, coloursFrom(guessed), image.pixels.get());
+    const std::size_t end = DecodeScanLines(file, lines, coloursFrom(guessed), out);
     if (end == 0) {
-        image.error = PcxError::ScanLinesTruncated;
-        image.pixels.reset();
-        return image;
+        return PcxError::ScanLinesTruncated;
     }
     // A left-over run ends with the last scan line; the next byte is the palette marker or not.
     const std::size_t palette = PaletteAt(bytes, size, end);
-    if (palette == NoPalette && end < size && bytes[end] == PcxFormat::PaletteMarker) {
-        image.error = PcxError::PaletteTruncated; // without its colours the image stays grey
-    }
     if (palette != guessed) {
-        DecodeScanLines(file, lines, coloursFrom(palette), image.pixels.get());
+        DecodeScanLines(file, lines, coloursFrom(palette), out);
+    }
+    if (palette == NoPalette && end < size && bytes[end] == PcxFormat::PaletteMarker) {
+        return PcxError::PaletteTruncated; // without its colours the image stays grey
+    }
+    return PcxError::None;
+}
+
+} // namespace
+
+PcxImage PcxImage::Decode(std::string_view file, const DecodeLimits& limits) {
+    PcxImage image;
+    const std::optional<PcxFormat::Header> header = PcxFormat::ReadHeader(file);
+    if (!header) {
+        image.error = PcxError::HeaderTruncated;
+        return image;
+    }
+    const std::optional<ScanLines> lines = CheckHeader(*header, file.size(), limits, image);
+    if (!lines) {
+        return image;
+    }
+    const std::size_t pixelBytes = std::size_t{lines->width} * lines->height * image.channels;
+    image.pixels.reset(BulkMemory::Allocate(pixelBytes + StoreSlack));
+    if (!image.pixels) {
+        image.error = PcxError::OutOfMemory;
+        return image;
+    }
+    // Nothing after the scan lines belongs to the kinds other than 8 x 1.
+    image.error = IsIndexed256(header->bitsPerPixel, header->nPlanes)
+                      ? DecodeIndexed(file, *lines, image.pixels.get())
+                      : DecodePlanes(file, *header, *lines, image.channels, image.pixels.get());
+    if (image.error != PcxError::None && image.error != PcxError::PaletteTruncated) {
+        image.pixels.reset();
     }
     return image;
 }

@@ -13,8 +13,6 @@
 
 #include <GLFW/glfw3.h>
 
-#include <cstddef>
-#include <iterator>
 
 namespace {
 
@@ -82,16 +80,6 @@ bool OpenAndBuild(Engine& engine, const StartUpWatcher& watcher) {
 }
 
 } // namespace
-
-std::string_view StartUpStepName(StartUpStep step) {
-    constexpr std::string_view Names[] = {
-#define DONT_CRASH_START_UP_STEP_TEXT(name) #name,
-        DONT_CRASH_START_UP_STEPS(DONT_CRASH_START_UP_STEP_TEXT)
-#undef DONT_CRASH_START_UP_STEP_TEXT
-    };
-    const auto index = static_cast<std::size_t>(step);
-    return index < std::size(Names) ? Names[index] : "";
-}
 
 bool StartUp(const StartUpWatcher& watcher) {
     Engine& engine = *EngineHolder::Instance().engine;

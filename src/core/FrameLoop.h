@@ -4,10 +4,10 @@
 // start-up and frame benchmarks and the GL tests drive these same functions, so there is no other
 // copy of either order to keep in step.
 
+#include "core/NamedEnum.h"
 #include "render/Gl.h"
 
 #include <functional>
-#include <string_view>
 
 // The steps of start-up, in the order they are taken. A watcher given to StartUp hears of each
 // just after it is done: the start-up benchmark times them, and tests point the content directory
@@ -21,16 +21,10 @@
     X(LevelBuilt)      /* the scene, its models and their textures */                              \
     X(ClockRead)       /* lastFrameTime; the first frame may begin */
 
-enum class StartUpStep {
-#define DONT_CRASH_START_UP_STEP_NAME(name) name,
-    DONT_CRASH_START_UP_STEPS(DONT_CRASH_START_UP_STEP_NAME)
-#undef DONT_CRASH_START_UP_STEP_NAME
-};
+// StartUpStep, EveryStartUpStep, and NameOf(step) ("LevelBuilt") for whatever reports the steps.
+DONT_CRASH_NAMED_ENUM(StartUpStep, DONT_CRASH_START_UP_STEPS)
 
 using StartUpWatcher = std::function<void(StartUpStep)>;
-
-// The step's name as declared ("LevelBuilt"), for whatever reports the steps.
-std::string_view StartUpStepName(StartUpStep step);
 
 // Everything main does before its first frame. Returns false, having said why on the console, when
 // the window library or an OpenGL 3.3 core window could not be had; nothing is drawn then.

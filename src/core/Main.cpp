@@ -42,7 +42,7 @@ void BrowserFrame() {
 int main() {
 #if defined(__EMSCRIPTEN__)
     const bool started =
-        StartUp([](StartUpStep step) { MarkOnPage(std::string(StartUpStepName(step)).c_str()); });
+        StartUp([](StartUpStep step) { MarkOnPage(std::string(NameOf(step)).c_str()); });
 #else
     const bool started = StartUp();
 #endif

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -165,6 +167,39 @@ TEST(Md2Format, WriteFileLaysTheRecordsOutWherePackedSays) {
             Md2Format::ReadVertex(at + Md2Format::FrameHeaderSize + Md2Format::VertexSize);
         EXPECT_EQ(std::memcmp(&second, &frame.vertices[1], sizeof second), 0) << f;
     }
+}
+
+TEST(Md2Format, WithFieldAndWithFirstSkinChangeTheirBytesAlone) {
+    using Header = Md2Format::Header;
+    const std::string skins[] = {std::string(70, 's'), "second.pcx"};
+    const std::vector<std::uint8_t> written = Md2Format::WriteFile({}, skins, {}, {}, {});
+    const std::string file(written.begin(), written.end());
+
+    std::string expected = file;
+    expected.replace(offsetof(Header, frameOffset), 4, "\xFE\xFF\xFF\xFF");
+    EXPECT_EQ(Md2Format::WithField(file, &Header::frameOffset, -2), expected);
+
+    // A shorter name over a name of all 64 bytes leaves NULs after it; the second name stays.
+    const std::optional<std::string> renamed = Md2Format::WithFirstSkin(file, "../skin.pcx");
+    ASSERT_TRUE(renamed.has_value());
+    expected = file;
+    expected.replace(Md2Format::HeaderSize, Md2Format::SkinNameSize,
+                     std::string("../skin.pcx").append(Md2Format::SkinNameSize - 11, '\0'));
+    EXPECT_EQ(*renamed, expected);
+
+    // No skin name inside the file: nothing is written.
+    const auto last = static_cast<std::int32_t>(file.size() - Md2Format::SkinNameSize);
+    const std::string noName[] = {
+        Md2Format::WithField(file, &Header::skinCount, 0),
+        Md2Format::WithField(file, &Header::skinOffset, -1),
+        Md2Format::WithField(file, &Header::skinOffset, last + 1),
+        file.substr(0, Md2Format::HeaderSize - 1),
+    };
+    for (const std::string& bytes : noName) {
+        EXPECT_FALSE(Md2Format::WithFirstSkin(bytes, "a.pcx").has_value());
+    }
+    EXPECT_TRUE(
+        Md2Format::WithFirstSkin(Md2Format::WithField(file, &Header::skinOffset, last), "a.pcx"));
 }
 
 } // namespace

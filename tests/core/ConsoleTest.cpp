@@ -127,12 +127,7 @@ TEST(Console, EveryLineAndEveryObjReasonIsExplainedToUsers) {
         }
     }
     // Every reason as declared, so that a new one cannot be missed.
-    const ObjSkip reasons[] = {
-#define DONT_CRASH_OBJ_SKIP_VALUE(name, text) ObjSkip::name,
-        DONT_CRASH_OBJ_SKIPS(DONT_CRASH_OBJ_SKIP_VALUE)
-#undef DONT_CRASH_OBJ_SKIP_VALUE
-    };
-    for (const ObjSkip reason : reasons) {
+    for (const ObjSkip reason : EveryObjSkip) {
         const std::string text = ObjFile::Describe(reason);
         EXPECT_NE(written.find("`" + text + "`"), std::string::npos) << text;
     }

@@ -68,7 +68,7 @@ run_case() {
         <(content_tool bad-content output "$name" "$(content_path "$run")"); then
         why="standard output is not exactly: $(content_tool bad-content output "$name" \
             "$(content_path "$run")" | od -c | head -n 20)"
-    elif [ "$level" = yes ] && [ "$(picture_clear_percent "$run/shot.png")" -ge 50 ]; then
+    elif [ "$level" = yes ] && ! picture_mostly_scene "$run/shot.png" >/dev/null; then
         why="the window shows mostly the clear colour"
     fi
     [ -z "$why" ] || program_report "$run" "[$name] $why"

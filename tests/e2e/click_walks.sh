@@ -38,8 +38,10 @@ shot_pair walk1 walk2
 first=$(changed idle2 walk1)
 second=$(changed walk1 walk2)
 
-# 1% of the 800x600 window, and well above what the idle animation changes.
-floor=$((800 * 600 / 100))
+# 1% of the window, and well above what the idle animation changes.
+size=$(program_window_size) || program_fail "$run" "cannot tell the window's size"
+read -r width height <<<"$size"
+floor=$((width * height / 100))
 threshold=$((idle * 4 > floor ? idle * 4 : floor))
 echo "changed pixels: idle $idle, after the click $first, while walking $second" \
     "(threshold $threshold)"

@@ -29,9 +29,11 @@ program_screenshot_drawn "$run" "$shot"
 program_quit "$run"
 
 # The scene must cover most of the window: little of it is the clear colour.
-clear=$(picture_clear_percent "$shot")
+mostly_scene=yes
+clear=$(picture_mostly_scene "$shot") || mostly_scene=no
 echo "clear colour covers ${clear}% of the window"
-[ "$clear" -lt 50 ] || program_fail "$run" "the window shows mostly the clear colour (${clear}%)"
+[ "$mostly_scene" = yes ] ||
+    program_fail "$run" "the window shows mostly the clear colour (${clear}%)"
 
 # The player's feet are at the centre (400, 300) and its body rises about 60 pixels above them.
 # Compare the body with the floor of its own cell on either side, about four units away: it must

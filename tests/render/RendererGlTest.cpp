@@ -10,7 +10,6 @@
 #include <cstdlib>
 #include <memory>
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -41,8 +40,8 @@ TEST(Renderer, OffscreenTargetIsComplete) {
     EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
     GLint viewport[4] = {};
     glGetIntegerv(GL_VIEWPORT, viewport);
-    EXPECT_EQ(viewport[2], 800);
-    EXPECT_EQ(viewport[3], 600);
+    EXPECT_EQ(viewport[2], Renderer::Width);
+    EXPECT_EQ(viewport[3], Renderer::Height);
 }
 
 TEST(Renderer, EmptySceneShowsTheClearColourEverywhere) {
@@ -62,11 +61,7 @@ TEST(Renderer, EmptySceneShowsTheClearColourEverywhere) {
     glBindVertexArray(renderer.quadVao);
     glDrawArrays(GL_TRIANGLES, 0, 6);
 
-    Picture window{800, 600, std::vector<std::uint8_t>(800 * 600 * 3)};
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, 800, 600, GL_RGB, GL_UNSIGNED_BYTE, window.rgb.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    const Picture window = ReadWindow();
     std::swap(level, empty);
     EXPECT_EQ(ClearShare(window), 1.0) << "first pixel " << int(window.rgb[0]) << " "
                                        << int(window.rgb[1]) << " " << int(window.rgb[2]);

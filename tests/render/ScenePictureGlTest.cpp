@@ -1,53 +1,29 @@
 // What the user sees, against a committed reference picture: the program's own start-up on the
 // generated content and its first frame at a fixed frame time, read back from the window,
 // shrunk to 200x150 and compared channel by channel. Mesa's llvmpipe and the generated content
-// are deterministic, so the tolerance is tight: a model lying on its side, turned the wrong way or
-// drawn inside out, a texture upside down or the camera on the wrong side all fail it.
+// are deterministic, so the tolerance (SameScene) is tight: a model lying on its side, turned the
+// wrong way or drawn inside out, a texture upside down or the camera on the wrong side all fail it.
 //
 // DONT_CRASH_UPDATE_REFERENCE=1 writes the reference anew. On a failure the picture drawn is saved
 // in the build folder, beside the test binary, as scene.actual.png, to look at. The comparison is
 // the one every picture check makes (pictures/Pictures.h).
 
 #include "pictures/Pictures.h"
-#include "render/Renderer.h"
 #include "support/ProgramHarness.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
 constexpr int Shrink = 4; // 800x600 to 200x150: each reference pixel is a 4x4 block's mean
-// Largest difference allowed in any channel of any reference pixel, in 8-bit levels.
-constexpr int Tolerance = 6;
 
 const fs::path Reference = fs::path(TEST_DATA_DIR) / "reference" / "scene.png";
-
-// The window's picture as the frame just presented it.
-Picture ReadWindow() {
-    Picture window{Renderer::Width, Renderer::Height, {}};
-    std::vector<std::uint8_t> bottomFirst(std::size_t{Renderer::Width} * Renderer::Height * 3);
-    glReadBuffer(GL_BACK);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, Renderer::Width, Renderer::Height, GL_RGB, GL_UNSIGNED_BYTE,
-                 bottomFirst.data());
-    glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    // GL reads bottom row first.
-    window.rgb.resize(bottomFirst.size());
-    const std::size_t row = std::size_t{Renderer::Width} * 3;
-    for (int y = 0; y < Renderer::Height; ++y) {
-        std::copy_n(bottomFirst.begin() + static_cast<std::ptrdiff_t>(y * row), row,
-                    window.rgb.end() - static_cast<std::ptrdiff_t>((y + 1) * row));
-    }
-    return window;
-}
 
 TEST(ScenePicture, FirstFrameMatchesTheReference) {
     ASSERT_TRUE(fs::exists(BuiltContent() / SceneFiles::LevelMesh.model))
@@ -65,17 +41,17 @@ TEST(ScenePicture, FirstFrameMatchesTheReference) {
     const std::optional<Picture> reference = ReadPicture(Reference);
     ASSERT_TRUE(reference.has_value()) << "no readable RGB reference at " << Reference
                                        << " (DONT_CRASH_UPDATE_REFERENCE=1 writes it)";
-    const std::optional<PictureDifference> difference = Compare(drawn, *reference, Tolerance);
+    const std::optional<PictureDifference> difference = Compare(drawn, *reference, SameScene);
     ASSERT_TRUE(difference.has_value())
         << "the reference is not " << drawn.width << "x" << drawn.height;
     // A failing picture is kept in the build tree, beside the test binary, to look at.
     const fs::path actual = BuiltContent().parent_path() / "scene.actual.png";
-    if (difference->beyond != 0) {
+    if (!difference->passes) {
         WritePicture(actual, drawn);
     }
-    EXPECT_EQ(difference->beyond, 0u)
+    EXPECT_TRUE(difference->passes)
         << difference->beyond << " of " << difference->compared << " pixels differ by more than "
-        << Tolerance << " levels (the largest difference is " << difference->largest
+        << SameScene.levels << " levels (the largest difference is " << difference->largest
         << "); the picture drawn is saved as " << actual;
 }
 

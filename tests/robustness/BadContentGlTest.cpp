@@ -210,7 +210,7 @@ TEST_P(BadContent, LoadsWhatItCanSaysWhatItCannotAndDraws) {
     // What the table tells the layers that only see the picture.
     EXPECT_EQ(badcontent::LevelShows(c), levelShows);
     if (levelShows) {
-        EXPECT_LT(ClearShare(run.ReadScene()), 0.5)
+        EXPECT_LT(ClearShare(run.ReadScene()), MostlySceneClearShare)
             << "the offscreen picture is mostly clear colour";
     }
 

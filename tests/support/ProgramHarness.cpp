@@ -45,19 +45,37 @@ void ProgramRun::Frames(int count, float frameTime) {
     }
 }
 
-Picture ProgramRun::ReadScene() const {
-    Picture scene{Renderer::Width, Renderer::Height, {}};
+namespace {
+
+// What `read` hands back of an 800x600 RGB picture, bottom row first as GL gives it, as a picture,
+// top row first.
+template <typename Read> Picture ReadBack(Read read) {
     std::vector<std::uint8_t> bottomFirst(std::size_t{Renderer::Width} * Renderer::Height * 3);
-    glBindTexture(GL_TEXTURE_2D, engine->display.renderer->target->colourTexture);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, bottomFirst.data());
+    read(bottomFirst.data());
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    // GL reads bottom row first.
+    Picture picture{Renderer::Width, Renderer::Height, {}};
+    picture.rgb.reserve(bottomFirst.size());
     const std::size_t row = std::size_t{Renderer::Width} * 3;
     for (std::size_t y = 0; y < Renderer::Height; ++y) {
-        scene.rgb.insert(scene.rgb.end(),
-                         bottomFirst.end() - static_cast<std::ptrdiff_t>((y + 1) * row),
-                         bottomFirst.end() - static_cast<std::ptrdiff_t>(y * row));
+        picture.rgb.insert(picture.rgb.end(),
+                           bottomFirst.end() - static_cast<std::ptrdiff_t>((y + 1) * row),
+                           bottomFirst.end() - static_cast<std::ptrdiff_t>(y * row));
     }
-    return scene;
+    return picture;
+}
+
+} // namespace
+
+Picture ReadWindow() {
+    glReadBuffer(GL_BACK);
+    return ReadBack([](std::uint8_t* out) {
+        glReadPixels(0, 0, Renderer::Width, Renderer::Height, GL_RGB, GL_UNSIGNED_BYTE, out);
+    });
+}
+
+Picture ProgramRun::ReadScene() const {
+    glBindTexture(GL_TEXTURE_2D, engine->display.renderer->target->colourTexture);
+    return ReadBack(
+        [](std::uint8_t* out) { glGetTexImage(GL_TEXTURE_2D, 0, GL_RGB, GL_UNSIGNED_BYTE, out); });
 }

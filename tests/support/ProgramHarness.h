@@ -20,6 +20,9 @@ struct Engine;
 // Renderer; fails the calling test if start-up failed.
 Renderer& OpenTestWindow();
 
+// The window's back buffer as the last draw into it left it, 800x600, top row first.
+Picture ReadWindow();
+
 // One more run of the program inside this test process, on content of the test's choosing: a
 // fresh Engine takes the place of the one EngineHolder holds, the program's StartUp() runs with
 // its content directory pointed at `contentRoot` (the directory that holds Content/), and frames

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Runs the program in the current (virtual) display for scripts: starts it with its output
 # captured, finds its window, takes screenshots, presses Escape and reaps it. Sourced by the
-# end-to-end tests and by scripts/; it defines functions only, and sets no variables but the two
-# openings of an end-to-end script (program_script, program_cases) set for it.
+# end-to-end tests and by scripts/; it sources scripts/lib.sh, defines functions only, and sets no
+# variables but lib.sh's and those the two openings of an end-to-end script (program_script,
+# program_cases) set for it.
 #
 # A run is a directory that the caller makes (mktemp -d) and removes; every function takes it
 # first. While and after the program runs it holds:
@@ -25,6 +26,9 @@
 #
 # The window is found by its title, not by process id: under Wine the process that owns the
 # window is not the one started here.
+
+# shellcheck source=SCRIPTDIR/../../scripts/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
 
 # program_need_display <script> [args...]: when no display is set, runs the script again inside a
 # virtual one (tests/support/with-xvfb.sh) and does not return; otherwise does nothing.
@@ -50,8 +54,6 @@ program_script() {
 # cases' verdicts are kept with check and told with checks_verdict (scripts/lib.sh).
 program_cases() {
     program_need_display "$@"
-    # shellcheck source=SCRIPTDIR/../../scripts/lib.sh
-    source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/lib.sh"
     work=$(mktemp -d)
     run=""
     trap '[ -z "$run" ] || program_stop "$run"; rm -rf "$work"' EXIT
@@ -63,7 +65,7 @@ program_cases() {
 #   mapfile -t runner < <(program_runner "$program"); program_start "$run" "${runner[@]}" "$program"
 program_runner() {
     if [[ $1 == *.exe ]]; then
-        (cd "$(dirname "${BASH_SOURCE[0]}")/../.." && echo "$PWD/scripts/wine.sh")
+        echo "$project_root/scripts/wine.sh"
     fi
 }
 
@@ -282,10 +284,7 @@ program_stop() {
 # Pictures are read and compared by tools/contenttool, through the comparer the reference-picture
 # GL test uses: $DONT_CRASH_CONTENT_TOOL, or the one in build/ (what ./test builds).
 content_tool() {
-    local tool=${DONT_CRASH_CONTENT_TOOL:-}
-    if [ -z "$tool" ]; then
-        tool="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)/build/tools/contenttool"
-    fi
+    local tool=${DONT_CRASH_CONTENT_TOOL:-$project_root/build/tools/contenttool}
     if [ ! -x "$tool" ]; then
         echo "FAIL: no content tool at $tool (build the contenttool target or set" \
             "DONT_CRASH_CONTENT_TOOL)" >&2
@@ -294,10 +293,10 @@ content_tool() {
     "$tool" "$@"
 }
 
-# picture_clear_percent <file.png>: the share of a screenshot, in percent, that is the scene's
-# clear colour.
-picture_clear_percent() {
-    content_tool picture clear "$1"
+# picture_mostly_scene <file.png>: prints the share of a screenshot, in percent, that is the
+# scene's clear colour; succeeds when the picture is mostly scene (Pictures.h says how much).
+picture_mostly_scene() {
+    content_tool picture mostly-scene "$1"
 }
 
 # picture_mean <file.png> <x,y,w,h>: the mean colour of a rectangle of a screenshot, "r g b".
@@ -306,10 +305,10 @@ picture_mean() {
 }
 
 # picture_changed <a.png> <b.png>: how many pixels of two screenshots differ by more than a little
-# noise (5 levels, 2%, in a channel).
+# noise (the preset "noise").
 picture_changed() {
     local figures
-    figures=$(content_tool picture compare "$1" "$2" --tolerance 5) || [ -n "$figures" ] ||
+    figures=$(content_tool picture compare "$1" "$2" --preset noise) || [ -n "$figures" ] ||
         return 1
     [[ $figures =~ beyond=([0-9]+) ]] || return 1
     echo "${BASH_REMATCH[1]}"
@@ -319,10 +318,15 @@ picture_changed() {
 # click, show the same picture: taken from two programs that should draw alike (the Windows one and
 # the Linux one, an installed one and the build's). The player's idle animation runs on the clock
 # and no two screenshots catch it in the same phase, so its box at the window's centre is left out;
-# everywhere else they must agree to within 6 levels, as the reference-picture GL test allows.
-# Prints what it found; returns 1 when they differ by more.
+# everywhere else they must agree as closely as the reference-picture GL test asks (the preset
+# "same-scene"). Prints what it found; returns 1 when they differ by more.
 picture_same_scene() {
-    local player_box=350,200,100,120 tolerance=6
-    echo "outside the player's box ($player_box), within $tolerance levels:"
-    content_tool picture compare "$1" "$2" --tolerance "$tolerance" --leave-out "$player_box"
+    local player_box=350,200,100,120
+    echo "outside the player's box ($player_box), within the same-scene tolerance:"
+    content_tool picture compare "$1" "$2" --preset same-scene --leave-out "$player_box"
+}
+
+# program_window_size: the program's window as "width height", from the renderer's own figures.
+program_window_size() {
+    content_tool window-size
 }

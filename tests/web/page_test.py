@@ -44,7 +44,8 @@ import time
 
 import cdp
 
-WIDTH, HEIGHT = 800, 600
+# The program's size, as its renderer declares it: main() asks the content tool.
+WIDTH, HEIGHT = 0, 0
 READY_STATUS = "Click or tap the ground to walk. Escape to stop."
 ENDED_STATUS = "The program has ended (exit status 0)."
 # Canvas position of the ground point (8, 0, 4), navigation node 6, two links from the start: a
@@ -67,21 +68,38 @@ class Checks:
         return ok
 
 
-def compare_pictures(a, b, *options):
-    """The content tool's figures for two pictures: pixels compared, differing, beyond the
-    tolerance, and the largest difference. Pictures are compared by the content tool built for
-    this machine, through the comparer every picture check of the project uses (tools/pictures);
-    scripts/test-web.sh and bench.sh --web say where it is, in DONT_CRASH_CONTENT_TOOL."""
+def content_tool(*arguments):
+    """Runs the content tool built for this machine; scripts/test-web.sh and bench.sh --web say
+    where it is, in DONT_CRASH_CONTENT_TOOL."""
     tool = os.environ.get("DONT_CRASH_CONTENT_TOOL")
     if not tool:
         raise ValueError("DONT_CRASH_CONTENT_TOOL does not name the content tool built for this "
                          "machine (scripts/test-web.sh and bench.sh --web set it)")
-    result = subprocess.run([tool, "picture", "compare", a, b, *options],
-                            capture_output=True, text=True)
+    return subprocess.run([tool, *arguments], capture_output=True, text=True)
+
+
+def program_size():
+    """The program's width and height, as its renderer declares them."""
+    result = content_tool("window-size")
+    if result.returncode != 0:
+        raise ValueError(f"the content tool cannot tell the window's size: {result.stderr.strip()}")
+    width, height = (int(figure) for figure in result.stdout.split())
+    return width, height
+
+
+def compare_pictures(a, b, *options):
+    """The content tool's figures for two pictures: pixels compared, differing, beyond the
+    tolerance, the largest difference, and the tolerance. Pictures are compared by the content
+    tool, through the comparer every picture check of the project uses (tools/pictures), within
+    a tolerance named by its preset there."""
+    result = content_tool("picture", "compare", a, b, *options)
     figures = dict(field.split("=") for field in result.stdout.split())
     if result.returncode not in (0, 1) or "beyond" not in figures:
         raise ValueError(f"cannot compare {a} with {b}: {result.stderr.strip()}")
-    return {name: int(value) for name, value in figures.items()}
+    figures = {name: float(value) if name == "share" else int(value)
+               for name, value in figures.items()}
+    figures["passed"] = result.returncode == 0
+    return figures
 
 
 def canvas_shot(page, path, box):
@@ -95,19 +113,22 @@ def canvas_shot(page, path, box):
     return path
 
 
-def picture_distance(a, b, size=8):
-    """Share of size x size blocks whose mean colour differs by more than 24 levels in some
-    channel. Blocks forgive what two rasterizers and a moment's difference in the idle animation
-    change (edges, filtering, a few pixels of a limb); a scene drawn from elsewhere or not at all
-    differs in most blocks."""
-    figures = compare_pictures(a, b, "--shrink", str(size), "--tolerance", "24")
-    return figures["beyond"] / figures["compared"]
+def picture_distance(a, b, preset="other-rasterizer"):
+    """Two pictures drawn by different rasterizers, compared as the preset's blocks (Pictures.h
+    says what each forgives): whether they pass, the share of blocks whose mean colour differs by
+    more than the preset's levels in some channel, and a line saying so."""
+    figures = compare_pictures(a, b, "--preset", preset)
+    share = figures["beyond"] / figures["compared"]
+    block = figures["block"]
+    return figures["passed"], share, (
+        f"{100 * share:.2f}% of {block}x{block} blocks differ by more than {figures['levels']} "
+        f"levels (limit {100 * figures['share']:g}%)")
 
 
 def changed_pixels(a, b):
-    """Pixels that differ by more than a little noise (5 levels in a channel, as the Linux
-    end-to-end tests count them)."""
-    return compare_pictures(a, b, "--tolerance", "5")["beyond"]
+    """Pixels that differ by more than a little noise (the preset noise, as the Linux end-to-end
+    tests count them)."""
+    return compare_pictures(a, b, "--preset", "noise")["beyond"]
 
 
 def expected_console(reference):
@@ -175,7 +196,7 @@ def run_case(browser, page_url, reference, case, checks, out):
                  " / ".join(renderer) if renderer else "the canvas has no WebGL 2 context")
 
     box = page.element_box("#canvas")
-    checks.check(case, "the canvas is 800x600", box[2:] == (WIDTH, HEIGHT), f"{box[2:]}")
+    checks.check(case, f"the canvas is {WIDTH}x{HEIGHT}", box[2:] == (WIDTH, HEIGHT), f"{box[2:]}")
 
     if case == "good":
         frames, clock = page.frames(), time.monotonic()
@@ -192,11 +213,8 @@ def run_case(browser, page_url, reference, case, checks, out):
         return canvas_shot(page, os.path.join(out, f"{case}-{name}.png"), box)
 
     start = shot("start")
-    distance = picture_distance(start, os.path.join(reference, "shot.png"))
-    # The limit is 19 of the 7500 blocks: a missing character changes about 40.
-    checks.check(case, "the picture matches the Linux program's", distance <= 0.0025,
-                 f"{100 * distance:.2f}% of 8x8 blocks differ by more than 24 levels "
-                 "(limit 0.25%)")
+    same, _, detail = picture_distance(start, os.path.join(reference, "shot.png"))
+    checks.check(case, "the picture matches the Linux program's", same, detail)
 
     if case == "good":
         # The page as a visitor sees it, the line under the canvas included.
@@ -260,15 +278,10 @@ def walk_checks(browser, page, box, shot, checks, case):
 
 def walked_checks(settled, reference, checks, case, how):
     """The picture once a walk is over against the Linux program's after the same click: the same
-    view, so the player stands on the same node. Where in the node's arrival window (0.2 units)
-    the walk stops depends on the frame times, and the camera follows the player, so the view may
-    be a few pixels off: 20x20 blocks forgive most of that, and a canvas shown smaller than the
-    program draws it (a phone) comes back resampled, which blurs every edge. On another node it is
-    a whole node (8 units) off, and some 40% of the blocks differ: 5% tells the two apart."""
-    distance = picture_distance(settled, os.path.join(reference, "walked.png"), 20)
-    checks.check(case, f"{how} walks the player where the Linux program's click does",
-                 distance <= 0.05,
-                 f"{100 * distance:.2f}% of 20x20 blocks differ from its picture (limit 5%)")
+    view, so the player stands on the same node (the preset after-walk says what it forgives)."""
+    same, _, detail = picture_distance(settled, os.path.join(reference, "walked.png"), "after-walk")
+    checks.check(case, f"{how} walks the player where the Linux program's click does", same,
+                 detail)
 
 
 # The texts the status line shows, in order, with the bar beside it, for the loading case.
@@ -632,6 +645,8 @@ def no_script_checks(browser, case_url, checks):
 
 
 def main():
+    global WIDTH, HEIGHT
+    WIDTH, HEIGHT = program_size()
     chromium, site, reference, *cases = sys.argv[1:]
     out = os.path.join(site, "screenshots")
     os.makedirs(out, exist_ok=True)

@@ -1,8 +1,8 @@
 #pragma once
 // The path search as first written, with std::stable_sort: the oracle for the search's order of
-// work, which its insertion sort must reproduce exactly (the routes depend on it). Shared by the
-// search's unit test, which checks the two agree, and its benchmark, which times them. Also the
-// graphs they run on.
+// work, which its insertion sort must reproduce exactly (the routes depend on it), and for the
+// choice of goal and the route read back. Shared by the search's unit test, which checks the two
+// agree, and its benchmark, which times them. Also the graphs they run on.
 
 #include "world/PathfindingNode.h"
 
@@ -30,32 +30,35 @@ inline void ReferencePropagate(PathfindingNode* node) {
     }
 }
 
+// Written from the search's contract, not from its code: every node's search state is reset, the
+// goal is the node nearest the target (std::min_element keeps the first of equally near ones, the
+// earlier in the list), and the route is read back from the goal along the parent links up to,
+// not including, the start.
 inline std::vector<PathfindingNode*> ReferenceFindPath(const std::vector<PathfindingNode*>& nodes,
                                                        PathfindingNode* start,
                                                        const glm::vec3& target) {
-    PathfindingNode* goal = nullptr;
-    float goalDistance = 0.0f;
     for (PathfindingNode* node : nodes) {
-        node->cost = node == start ? 0 : PathfindingNode::Unreached;
+        node->cost = PathfindingNode::Unreached;
         node->parent = nullptr;
         node->visited = false;
-        const float distance = glm::distance(node->position, target);
-        if (goal == nullptr || distance < goalDistance) {
-            goal = node;
-            goalDistance = distance;
-        }
     }
-    if (goal == nullptr || goal == start) {
+    if (nodes.empty()) {
+        return {};
+    }
+    start->cost = 0;
+    const auto nearer = [&target](const PathfindingNode* a, const PathfindingNode* b) {
+        return glm::distance(a->position, target) < glm::distance(b->position, target);
+    };
+    PathfindingNode* const goal = *std::min_element(nodes.begin(), nodes.end(), nearer);
+    if (goal == start) {
         return {};
     }
     ReferencePropagate(start);
-    std::vector<PathfindingNode*> path{goal};
-    for (PathfindingNode* node = goal->parent; node != nullptr; node = node->parent) {
-        if (node != start) {
-            path.push_back(node);
-        }
+    std::vector<PathfindingNode*> route;
+    for (PathfindingNode* node = goal; node != nullptr && node != start; node = node->parent) {
+        route.push_back(node);
     }
-    return path;
+    return route;
 }
 
 // A 4-connected grid of width x height nodes 8 units apart, linked row by row (right, then down).

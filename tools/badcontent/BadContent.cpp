@@ -89,11 +89,7 @@ Breaking Append(std::string tail) {
 // One header field of an MD2 or PCX file set to a hostile value.
 Breaking Md2Field(std::int32_t Md2Format::Header::*field, std::int32_t value) {
     return Rewrite([field, value](std::string file) {
-        Md2Format::Header header = Md2Format::ReadHeader(file).value();
-        header.*field = value;
-        const auto bytes = Md2Format::WriteHeader(header);
-        return file.replace(0, bytes.size(), reinterpret_cast<const char*>(bytes.data()),
-                            bytes.size());
+        return Md2Format::WithField(std::move(file), field, value);
     });
 }
 template <typename Value> Breaking PcxField(Value PcxFormat::Header::*field, Value value) {
@@ -105,12 +101,7 @@ Breaking SkinAboveContent() {
     return [](const fs::path& file, const fs::path& content) {
         fs::copy_file(file.parent_path() / "skin.pcx", content.parent_path() / "skin.pcx",
                       fs::copy_options::overwrite_existing);
-        std::string bytes = ReadFile(file);
-        const Md2Format::Header header = Md2Format::ReadHeader(bytes).value();
-        std::string name = "../skin.pcx";
-        name.resize(Md2Format::SkinNameSize, '\0');
-        WriteFile(file,
-                  bytes.replace(static_cast<std::size_t>(header.skinOffset), name.size(), name));
+        WriteFile(file, Md2Format::WithFirstSkin(ReadFile(file), "../skin.pcx").value());
     };
 }
 // What a file system may hold in a file's place. A FIFO with no writer blocks a plain open for
@@ -216,74 +207,85 @@ struct Kind {
     std::vector<Way> ways;
 };
 
-std::vector<Case> Build() {
-    // What a file system may hold in a file's place, told like a file that cannot be read, or by
-    // its size. `layers` are those beyond the GL matrix for each.
-    const auto fileSystemWays = [](unsigned fifo, unsigned zero, unsigned loop, unsigned huge) {
-        return std::vector<Way>{
-            {"fifo", Fifo(), std::nullopt, Outcome::Unusable, GlMatrix | fifo, true},
-            {"link-to-dev-zero", LinkTo("/dev/zero"), std::nullopt, Outcome::Unusable,
-             GlMatrix | zero, true},
-            {"link-loop", LinkLoop(), std::nullopt, Outcome::Unusable, GlMatrix | loop, true},
-            {"30-gib-sparse", Huge(), std::vector{TooLarge()}, Outcome::Unusable, GlMatrix | huge},
-        };
+// What a file system may hold in a file's place, told like a file that cannot be read, or by its
+// size. The arguments are the layers beyond the GL matrix that run each.
+std::vector<Way> FileSystemWays(unsigned fifo, unsigned zero, unsigned loop, unsigned huge) {
+    return {
+        {"fifo", Fifo(), std::nullopt, Outcome::Unusable, GlMatrix | fifo, true},
+        {"link-to-dev-zero", LinkTo("/dev/zero"), std::nullopt, Outcome::Unusable, GlMatrix | zero,
+         true},
+        {"link-loop", LinkLoop(), std::nullopt, Outcome::Unusable, GlMatrix | loop, true},
+        {"30-gib-sparse", Huge(), std::vector{TooLarge()}, Outcome::Unusable, GlMatrix | huge},
     };
-    const auto join = [](std::vector<Way> a, const std::vector<Way>& b) {
-        a.insert(a.end(), b.begin(), b.end());
-        return a;
-    };
+}
 
-    // An empty OBJ reads: it has no faces. Noise holds no line of the subset's kinds. A file cut
-    // inside a face loses that face and says so; the faces before it still draw.
-    const Kind kinds[] = {
-        {"obj", LevelMesh, ConsoleLine::ModelFileNotFound,
-         join({{"missing", Remove()},
-               {"directory", Directory()},
-               {"empty", Replace(""), Silent},
-               {"noise", Noise(), Silent},
-               {"cut-in-half", Half(), std::vector{ObjSkipped(ObjSkip::CornerForm)},
-                Outcome::Usable},
-               {"face-index-past-the-end", Append("f 1/1/1 2/2/2 99999/1/1\n"),
-                std::vector{ObjSkipped(ObjSkip::IndexPastEnd)}, Outcome::Usable}},
-              fileSystemWays(Program, 0, 0, 0))},
-        {"png", LevelTexture, ConsoleLine::PngFileUnreadable,
-         join({{"missing", Remove(), std::nullopt, Outcome::Unusable, Everywhere},
-               {"directory", Directory()},
-               {"empty", Replace(""), std::vector{WithPath(ConsoleLine::PngNotValid)}},
-               {"noise", Noise(), std::vector{WithPath(ConsoleLine::PngNotValid)}},
-               {"cut-in-half", Half(), std::vector{WithPath(ConsoleLine::PngLibPngFailed)}},
-               {"a-million-pixels-square", Replace(MillionSquarePng()),
-                std::vector{WithPath(ConsoleLine::PngLibPngFailed)}}},
-              fileSystemWays(0, 0, Program, 0))},
-        {"md2", Tank, ConsoleLine::ModelFileNotFound,
-         join(
-             {{"missing", Remove(), std::nullopt, Outcome::Unusable, GlMatrix | Browser},
-              {"directory", Directory()},
-              {"empty", Replace(""), std::vector{WithPath(ConsoleLine::Md2NotValid)}},
-              {"noise", Noise(), std::vector{WithPath(ConsoleLine::Md2NotValid)}},
-              {"cut-in-half", Half(), std::vector{WithPath(ConsoleLine::Md2FrameBlockOutsideFile)}},
-              {"triangle-count-huge", Md2Field(&Md2Format::Header::triangleCount, 0x7FFFFFFF),
-               std::vector{WithPath(ConsoleLine::Md2TriangleBlockOutsideFile)}, Outcome::Unusable,
-               GlMatrix | Browser},
-              // The model draws, untextured.
-              {"skin-above-content", SkinAboveContent(),
-               std::vector{
-                   ExpectedLine{ConsoleLine::Md2SkinOutsideContent, {"{path}", "../skin.pcx"}}},
-               Outcome::Usable, Everywhere}},
-             fileSystemWays(0, Program, 0, 0))},
-        {"pcx", TankSkin, ConsoleLine::PcxFileUnreadable,
-         join({{"missing", Remove()},
-               {"directory", Directory()},
-               {"empty", Replace(""), std::vector{WithPath(ConsoleLine::PcxHeaderTruncated)}},
-               {"noise", Noise(), std::vector{WithPath(ConsoleLine::PcxYmaxBelowYmin)}},
-               {"cut-in-half", Half(), std::vector{WithPath(ConsoleLine::PcxScanLinesTruncated)}},
-               {"xmin-past-xmax", PcxField(&PcxFormat::Header::xmin, std::uint16_t{300}),
-                std::vector{WithPath(ConsoleLine::PcxXmaxBelowXmin)}}},
-              fileSystemWays(0, 0, 0, Program | Windows))},
-    };
+std::vector<Way> Joined(std::vector<Way> ways, const std::vector<Way>& more) {
+    ways.insert(ways.end(), more.begin(), more.end());
+    return ways;
+}
 
-    std::vector<Case> cases;
-    for (const Kind& kind : kinds) {
+// An empty OBJ reads: it has no faces. Noise holds no line of the subset's kinds. A file cut
+// inside a face loses that face and says so; the faces before it still draw.
+Kind ObjKind() {
+    return {"obj", LevelMesh, ConsoleLine::ModelFileNotFound,
+            Joined({{"missing", Remove()},
+                    {"directory", Directory()},
+                    {"empty", Replace(""), Silent},
+                    {"noise", Noise(), Silent},
+                    {"cut-in-half", Half(), std::vector{ObjSkipped(ObjSkip::CornerForm)},
+                     Outcome::Usable},
+                    {"face-index-past-the-end", Append("f 1/1/1 2/2/2 99999/1/1\n"),
+                     std::vector{ObjSkipped(ObjSkip::IndexPastEnd)}, Outcome::Usable}},
+                   FileSystemWays(Program, 0, 0, 0))};
+}
+
+Kind PngKind() {
+    return {"png", LevelTexture, ConsoleLine::PngFileUnreadable,
+            Joined({{"missing", Remove(), std::nullopt, Outcome::Unusable, Everywhere},
+                    {"directory", Directory()},
+                    {"empty", Replace(""), std::vector{WithPath(ConsoleLine::PngNotValid)}},
+                    {"noise", Noise(), std::vector{WithPath(ConsoleLine::PngNotValid)}},
+                    {"cut-in-half", Half(), std::vector{WithPath(ConsoleLine::PngLibPngFailed)}},
+                    {"a-million-pixels-square", Replace(MillionSquarePng()),
+                     std::vector{WithPath(ConsoleLine::PngLibPngFailed)}}},
+                   FileSystemWays(0, 0, Program, 0))};
+}
+
+Kind Md2Kind() {
+    return {"md2", Tank, ConsoleLine::ModelFileNotFound,
+            Joined({{"missing", Remove(), std::nullopt, Outcome::Unusable, GlMatrix | Browser},
+                    {"directory", Directory()},
+                    {"empty", Replace(""), std::vector{WithPath(ConsoleLine::Md2NotValid)}},
+                    {"noise", Noise(), std::vector{WithPath(ConsoleLine::Md2NotValid)}},
+                    {"cut-in-half", Half(),
+                     std::vector{WithPath(ConsoleLine::Md2FrameBlockOutsideFile)}},
+                    {"triangle-count-huge", Md2Field(&Md2Format::Header::triangleCount, 0x7FFFFFFF),
+                     std::vector{WithPath(ConsoleLine::Md2TriangleBlockOutsideFile)},
+                     Outcome::Unusable, GlMatrix | Browser},
+                    // The model draws, untextured.
+                    {"skin-above-content", SkinAboveContent(),
+                     std::vector{ExpectedLine{ConsoleLine::Md2SkinOutsideContent,
+                                              {"{path}", "../skin.pcx"}}},
+                     Outcome::Usable, Everywhere}},
+                   FileSystemWays(0, Program, 0, 0))};
+}
+
+Kind PcxKind() {
+    return {
+        "pcx", TankSkin, ConsoleLine::PcxFileUnreadable,
+        Joined({{"missing", Remove()},
+                {"directory", Directory()},
+                {"empty", Replace(""), std::vector{WithPath(ConsoleLine::PcxHeaderTruncated)}},
+                {"noise", Noise(), std::vector{WithPath(ConsoleLine::PcxYmaxBelowYmin)}},
+                {"cut-in-half", Half(), std::vector{WithPath(ConsoleLine::PcxScanLinesTruncated)}},
+                {"xmin-past-xmax", PcxField(&PcxFormat::Header::xmin, std::uint16_t{300}),
+                 std::vector{WithPath(ConsoleLine::PcxXmaxBelowXmin)}}},
+               FileSystemWays(0, 0, 0, Program | Windows))};
+}
+
+// Every way of every kind of content file, named "<kind>-<way>".
+void AddFileCases(std::vector<Case>& cases) {
+    for (const Kind& kind : {ObjKind(), PngKind(), Md2Kind(), PcxKind()}) {
         for (const Way& way : kind.ways) {
             cases.push_back(
                 {kind.name + "-" + way.name, kind.asset, way.breakIt,
@@ -291,9 +293,11 @@ std::vector<Case> Build() {
                  way.outcome, way.layers, way.posixOnly});
         }
     }
+}
 
-    // A source that cannot be read leaves its program empty; the other shader still builds. Broken
-    // sources compile with errors; the logs say so and the program goes on.
+// A source that cannot be read leaves its program empty; the other shader still builds. Broken
+// sources compile with errors; the logs say so and the program goes on.
+void AddShaderCases(std::vector<Case>& cases) {
     const auto shader = [&](const std::string& name, const std::string& asset, Breaking breakIt,
                             std::vector<ExpectedLine> printed, unsigned layers = GlMatrix,
                             bool posixOnly = false) {
@@ -305,7 +309,7 @@ std::vector<Case> Build() {
     shader("missing", sceneFragment, Remove(), StartUpPrints({}, {sceneFragmentUnreadable}));
     shader("directory", "shaders/flat.vs", Directory(),
            StartUpPrints({}, ShaderLogs(), {ShaderUnreadable("flat", ".vs")}));
-    for (const Way& way : fileSystemWays(0, 0, 0, Program | Windows)) {
+    for (const Way& way : FileSystemWays(0, 0, 0, Program | Windows)) {
         shader(way.name, sceneFragment, way.breakIt,
                StartUpPrints({}, way.loads.value_or(std::vector{sceneFragmentUnreadable})),
                way.layers, way.posixOnly);
@@ -320,18 +324,25 @@ std::vector<Case> Build() {
     shader("without-main", "shaders/flat.fs",
            Replace("#version 330 core\nout vec4 colour;\nvoid notMain() { colour = vec4(1.0); }\n"),
            StartUpPrints({}, ShaderLogs(), ShaderLogs("", "", "{error}")));
+}
 
-    // Without Content the four shader files cannot be read, so both programs stay empty, and
-    // each of the four models reports its file; the program still runs until Escape.
-    std::vector<ExpectedLine> folderMissing = {
+// Without Content the four shader files cannot be read, so both programs stay empty, and each of
+// the four models reports its file; the program still runs until Escape.
+Case ContentFolderMissing() {
+    std::vector<ExpectedLine> printed = {
         ShaderUnreadable("fullbright", ".vs"), ShaderUnreadable("fullbright", ".fs"),
         ShaderUnreadable("flat", ".vs"), ShaderUnreadable("flat", ".fs")};
     for (const SceneModel& files : SceneFiles::Models) {
-        folderMissing.push_back(
-            {ConsoleLine::ModelFileNotFound, {"{content}" + std::string(files.model)}});
+        printed.push_back({ConsoleLine::ModelFileNotFound, {"{content}" + std::string(files.model)}});
     }
-    cases.push_back(
-        {"content-folder-missing", "", Remove(), folderMissing, Outcome::Unusable, Everywhere});
+    return {"content-folder-missing", "", Remove(), printed, Outcome::Unusable, Everywhere};
+}
+
+std::vector<Case> Build() {
+    std::vector<Case> cases;
+    AddFileCases(cases);
+    AddShaderCases(cases);
+    cases.push_back(ContentFolderMissing());
     return cases;
 }
 

@@ -1,17 +1,19 @@
-// contenttool: what the test scripts do with content files and pictures, in the program's own
-// terms. It changes content files in place through the same format declarations the decoders read,
-// so that no script spells an offset, and it compares pictures through the one comparer the
-// reference-picture test uses (pictures/Pictures.h).
+// contenttool: what the test scripts do with pictures and the bad-content table, in the program's
+// own terms, so that no script keeps a copy of either. Pictures are compared through the one
+// comparer the reference-picture test uses (pictures/Pictures.h), within a tolerance named by its
+// preset there; content is broken, and the output start-up owes for it told, from the one
+// bad-content table (badcontent/BadContent.h).
 //
-//   contenttool md2 set <field> <value> <file>   one int32 header field, by its name in Md2Format
-//                                                (triangleCount, skinOffset, ...)
-//   contenttool md2 set skin <name> <file>       the first skin name (the file must have a skin)
-//   contenttool picture compare <a.png> <b.png> [--tolerance N] [--shrink N] [--leave-out X,Y,W,H]
-//       prints "compared=... differing=... beyond=... largest=..." (pixels, and 8-bit levels);
-//       exits 0 when no pixel is beyond the tolerance (default 0), 1 when one is
-//   contenttool picture clear <file.png>         the share of the picture, in percent (rounded),
-//                                                that is the scene's clear colour
+//   contenttool picture compare <a.png> <b.png> --preset NAME [--leave-out X,Y,W,H]
+//       compares within a tolerance preset of Pictures.h (same-scene, noise, ...); prints
+//       "compared=... differing=... beyond=... largest=..." (pixels or the preset's blocks, and
+//       8-bit levels) and the preset's "levels=... block=... share=..."; exits 0 when the
+//       pictures pass, 1 when they do not
+//   contenttool picture mostly-scene <file.png>  the share of the picture, in percent (rounded),
+//                                                that is the scene's clear colour; exits 0 when
+//                                                the picture is mostly scene, 1 when it is not
 //   contenttool picture mean <file.png> X,Y,W,H  the mean colour of a rectangle, as "r g b"
+//   contenttool window-size                      the program's window, as "width height"
 //   contenttool bad-content list <layer>         the names of the cases the layer runs (program,
 //                                                windows or browser), one a line
 //   contenttool bad-content break <case> <Content folder>
@@ -22,16 +24,13 @@
 //
 // Exits 2 on a wrong command line, 1 when a file cannot be read or written.
 
-#include "assets/Md2Format.h"
 #include "badcontent/BadContent.h"
 #include "pictures/Pictures.h"
+#include "render/Renderer.h"
 
 #include <array>
 #include <charconv>
-#include <cstdint>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -41,19 +40,18 @@ namespace {
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: contenttool md2 set <field> <value> <file>\n"
-                 "       contenttool md2 set skin <name> <file>\n"
-                 "       contenttool picture compare <a.png> <b.png> [--tolerance N] [--shrink N]"
+                 "usage: contenttool picture compare <a.png> <b.png> --preset NAME"
                  " [--leave-out X,Y,W,H]\n"
-                 "       contenttool picture clear <file.png>\n"
+                 "       contenttool picture mostly-scene <file.png>\n"
                  "       contenttool picture mean <file.png> X,Y,W,H\n"
+                 "       contenttool window-size\n"
                  "       contenttool bad-content list program|windows|browser\n"
                  "       contenttool bad-content break <case> <Content folder>\n"
                  "       contenttool bad-content output <case> <Content folder as spelled>\n"
                  "       contenttool bad-content level-shows <case>\n"
-                 "MD2 fields:");
-    for (const auto& [name, field] : Md2Format::NumberFields) {
-        std::fprintf(stderr, " %.*s", static_cast<int>(name.size()), name.data());
+                 "Presets:");
+    for (const PictureTolerance& preset : PictureTolerances) {
+        std::fprintf(stderr, " %.*s", static_cast<int>(preset.name.size()), preset.name.data());
     }
     std::fprintf(stderr, "\n");
     return 2;
@@ -64,63 +62,10 @@ int Fail(const std::string& why) {
     return 1;
 }
 
-bool ReadFile(const std::string& path, std::string& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    bytes.assign(std::istreambuf_iterator<char>(in), {});
-    return !in.bad() && in.is_open();
-}
-
-bool WriteFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
-}
-
 // A whole decimal number, all of `text`.
 template <typename Number> bool ParseNumber(std::string_view text, Number& number) {
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
     return error == std::errc() && end == text.data() + text.size() && !text.empty();
-}
-
-int SetMd2(std::string_view field, std::string_view value, const std::string& path) {
-    std::string file;
-    if (!ReadFile(path, file)) {
-        return Fail("cannot read " + path);
-    }
-    std::optional<Md2Format::Header> header = Md2Format::ReadHeader(file);
-    if (!header) {
-        return Fail(path + " is shorter than an MD2 header");
-    }
-    if (field == "skin") {
-        if (header->skinCount < 1 || header->skinOffset < 0 ||
-            static_cast<std::uint64_t>(header->skinOffset) + Md2Format::SkinNameSize >
-                file.size()) {
-            return Fail(path + " has no skin name to set");
-        }
-        if (value.size() >= Md2Format::SkinNameSize) {
-            return Fail("a skin name holds at most 63 bytes");
-        }
-        std::string name(value);
-        name.resize(Md2Format::SkinNameSize, '\0');
-        file.replace(static_cast<std::size_t>(header->skinOffset), name.size(), name);
-        return WriteFile(path, file) ? 0 : Fail("cannot write " + path);
-    }
-    for (const auto& [name, member] : Md2Format::NumberFields) {
-        if (name != field) {
-            continue;
-        }
-        std::int32_t number = 0;
-        const auto [end, error] =
-            std::from_chars(value.data(), value.data() + value.size(), number);
-        if (error != std::errc() || end != value.data() + value.size()) {
-            return Fail("not a 32-bit signed number: " + std::string(value));
-        }
-        (*header).*member = number;
-        const auto bytes = Md2Format::WriteHeader(*header);
-        file.replace(0, bytes.size(), reinterpret_cast<const char*>(bytes.data()), bytes.size());
-        return WriteFile(path, file) ? 0 : Fail("cannot write " + path);
-    }
-    return Usage();
 }
 
 // "X,Y,W,H".
@@ -148,44 +93,35 @@ std::optional<Picture> Read(const char* path) {
 }
 
 int ComparePictures(int argc, char** argv) {
-    int tolerance = 0;
-    int shrink = 1;
+    std::optional<PictureTolerance> tolerance;
     std::optional<PixelRect> leftOut;
     for (int i = 2; i + 1 < argc; i += 2) {
         const std::string_view option = argv[i];
         PixelRect rect;
-        const bool understood =
-            (option == "--tolerance" && ParseNumber(argv[i + 1], tolerance) && tolerance >= 0) ||
-            (option == "--shrink" && ParseNumber(argv[i + 1], shrink) && shrink >= 1) ||
-            (option == "--leave-out" && ParseRect(argv[i + 1], rect));
-        if (!understood) {
+        if (option == "--preset" && FindPictureTolerance(argv[i + 1])) {
+            tolerance = FindPictureTolerance(argv[i + 1]);
+        } else if (option == "--leave-out" && ParseRect(argv[i + 1], rect)) {
+            leftOut = rect;
+        } else {
             return Usage();
         }
-        if (option == "--leave-out") {
-            leftOut = rect;
-        }
     }
-    std::optional<Picture> a = Read(argv[0]);
-    std::optional<Picture> b = Read(argv[1]);
+    if (!tolerance) {
+        return Usage();
+    }
+    const std::optional<Picture> a = Read(argv[0]);
+    const std::optional<Picture> b = Read(argv[1]);
     if (!a || !b) {
         return 1;
     }
-    if (shrink > 1) {
-        a = Shrunk(*a, shrink);
-        b = Shrunk(*b, shrink);
-        if (leftOut) {
-            leftOut = PixelRect{leftOut->x / shrink, leftOut->y / shrink,
-                                (leftOut->width + shrink - 1) / shrink,
-                                (leftOut->height + shrink - 1) / shrink};
-        }
-    }
-    const std::optional<PictureDifference> difference = Compare(*a, *b, tolerance, leftOut);
+    const std::optional<PictureDifference> difference = Compare(*a, *b, *tolerance, leftOut);
     if (!difference) {
         return Fail(std::string("the pictures differ in size: ") + argv[0] + ", " + argv[1]);
     }
-    std::printf("compared=%zu differing=%zu beyond=%zu largest=%d\n", difference->compared,
-                difference->differing, difference->beyond, difference->largest);
-    return difference->beyond == 0 ? 0 : 1;
+    std::printf("compared=%zu differing=%zu beyond=%zu largest=%d levels=%d block=%d share=%g\n",
+                difference->compared, difference->differing, difference->beyond,
+                difference->largest, tolerance->levels, tolerance->block, tolerance->share);
+    return difference->passes ? 0 : 1;
 }
 
 int PictureCommand(int argc, char** argv) {
@@ -193,13 +129,14 @@ int PictureCommand(int argc, char** argv) {
     if (command == "compare" && argc >= 3 && argc % 2 == 1) {
         return ComparePictures(argc - 1, argv + 1);
     }
-    if (command == "clear" && argc == 2) {
+    if (command == "mostly-scene" && argc == 2) {
         const std::optional<Picture> picture = Read(argv[1]);
         if (!picture) {
             return 1;
         }
-        std::printf("%d\n", static_cast<int>(ClearShare(*picture) * 100.0 + 0.5));
-        return 0;
+        const double clear = ClearShare(*picture);
+        std::printf("%d\n", static_cast<int>(clear * 100.0 + 0.5));
+        return clear < MostlySceneClearShare ? 0 : 1;
     }
     PixelRect rect;
     if (command == "mean" && argc == 3 && ParseRect(argv[2], rect)) {
@@ -258,8 +195,9 @@ int BadContentCommand(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 6 && std::string_view(argv[1]) == "md2" && std::string_view(argv[2]) == "set") {
-        return SetMd2(argv[3], argv[4], argv[5]);
+    if (argc == 2 && std::string_view(argv[1]) == "window-size") {
+        std::printf("%d %d\n", Renderer::Width, Renderer::Height);
+        return 0;
     }
     if (argc >= 3 && std::string_view(argv[1]) == "picture") {
         return PictureCommand(argc - 2, argv + 2);

@@ -84,10 +84,30 @@ bool Inside(const PixelRect& rect, int x, int y) {
 
 } // namespace
 
-std::optional<PictureDifference> Compare(const Picture& a, const Picture& b, int tolerance,
+std::optional<PictureTolerance> FindPictureTolerance(std::string_view name) {
+    for (const PictureTolerance& tolerance : PictureTolerances) {
+        if (tolerance.name == name) {
+            return tolerance;
+        }
+    }
+    return std::nullopt;
+}
+
+std::optional<PictureDifference> Compare(const Picture& a, const Picture& b,
+                                         const PictureTolerance& tolerance,
                                          std::optional<PixelRect> leftOut) {
     if (a.width != b.width || a.height != b.height) {
         return std::nullopt;
+    }
+    if (tolerance.block > 1) {
+        const int block = tolerance.block;
+        if (leftOut) {
+            leftOut = PixelRect{leftOut->x / block, leftOut->y / block,
+                                (leftOut->width + block - 1) / block,
+                                (leftOut->height + block - 1) / block};
+        }
+        return Compare(Shrunk(a, block), Shrunk(b, block),
+                       {tolerance.name, tolerance.levels, 1, tolerance.share}, leftOut);
     }
     PictureDifference difference;
     for (int y = 0; y < a.height; ++y) {
@@ -102,10 +122,14 @@ std::optional<PictureDifference> Compare(const Picture& a, const Picture& b, int
             }
             ++difference.compared;
             difference.differing += apart > 0;
-            difference.beyond += apart > tolerance;
+            difference.beyond += apart > tolerance.levels;
             difference.largest = std::max(difference.largest, apart);
         }
     }
+    difference.passes =
+        difference.beyond == 0 ||
+        static_cast<double>(difference.beyond) / static_cast<double>(difference.compared) <=
+            tolerance.share;
     return difference;
 }
 
