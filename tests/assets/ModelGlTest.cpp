@@ -12,6 +12,7 @@
 #include "core/FileBytes.h"
 #include "fixtures/Md2Builder.h"
 #include "fixtures/PcxFixtures.h"
+#include "fixtures/SmallScene.h"
 #include "support/ProgramHarness.h"
 #include "world/Renderable.h"
 
@@ -43,28 +44,7 @@ GLint BufferSize(GLuint buffer) {
     return size;
 }
 
-// A 2x2 8-bit PCX with its palette, for MD2 skins.
-std::string TinyPcx() {
-    return PcxHeader({.xmax = 1, .ymax = 1, .bytesPerLine = 2}) + std::string{1, 2, 3, 4} +
-           PcxPalette();
-}
-
-// Frames named so that the animations are "attack" (1 frame), "stand" (2) and "walk" (3); each
-// frame's translation along x is its position in the file, so its data says which frame it is.
-Md2Builder AnimatedMd2() {
-    Md2Builder md2;
-    md2.skins = {"models/test/skin.pcx"};
-    md2.triangles = {{0, 1, 2, 0, 1, 2}, {2, 1, 0, 2, 1, 0}};
-    md2.frames.clear();
-    const char* names[] = {"walk1", "stand01", "walk2", "attack1", "stand02", "walk3"};
-    for (int i = 0; i < 6; ++i) {
-        md2.frames.push_back({{1, 1, 1},
-                              {static_cast<float>(i), 0, 0},
-                              names[i],
-                              {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}});
-    }
-    return md2;
-}
+using smallscene::AnimatedMd2;
 
 // Every test starts from a clean GL error flag and must leave it clean: a GL call with a wrong
 // argument is a fault even when the state it was meant to set happens to look right.
@@ -81,31 +61,21 @@ class ModelGl : public GlFixture {};
 
 TEST_F(ModelGl, TheVertexArrayReadsTheFrameBindFrameChose) {
     const ScopedContentDirectory content;
-    content.Write("models/test/skin.pcx", TinyPcx());
+    content.Write("models/test/skin.pcx", smallscene::Skin());
     content.Write("models/test/bind.md2", AnimatedMd2().Bytes());
     Model* model = TheEngine().modelCache.Get("models/test/bind.md2");
-    const auto frame = [&](const char* name, std::size_t i) {
-        return model->animations.at(name)[i];
-    };
 
-    struct Case {
-        std::string animation;
-        std::uint32_t counter;
-        GLuint expected;
-    };
-    // Which frame each name and counter choose is the unit tests' business (ModelTest); here the
-    // driver shows that re-pointing the attributes switches the buffer the vertex array reads.
-    const Case cases[] = {
-        {"walk", 2, frame("walk", 2)},
-        {"stand", 1, frame("stand", 1)},
-        {"none", 1, frame("attack", 0)},
-    };
-    for (const Case& c : cases) {
+    // Which frame a name and counter choose is the unit tests' business (ModelTest); here the
+    // driver shows that re-pointing the attributes switches the buffer the vertex array reads,
+    // from one animation's frame to another's and back to the first animation's.
+    const std::pair<const char*, std::uint32_t> frames[] = {{"walk", 2}, {"stand", 1}, {"none", 1}};
+    for (const auto& [animation, counter] : frames) {
+        SCOPED_TRACE(std::string(animation) + " " + std::to_string(counter));
         glBindVertexArray(0);
-        ASSERT_TRUE(model->BindFrame(c.animation, c.counter));
-        EXPECT_EQ(model->currentVbo, c.expected) << c.animation << " " << c.counter;
+        ASSERT_TRUE(model->BindFrame(animation, counter));
+        const GLuint chosen = model->currentVbo;
         EXPECT_EQ(Integer(GL_VERTEX_ARRAY_BINDING), static_cast<GLint>(model->vao));
-        EXPECT_EQ(Integer(GL_ARRAY_BUFFER_BINDING), static_cast<GLint>(c.expected));
+        EXPECT_EQ(Integer(GL_ARRAY_BUFFER_BINDING), static_cast<GLint>(chosen));
         for (GLuint attribute : {0u, 1u}) {
             GLint buffer = 0;
             GLint enabled = 0;
@@ -117,7 +87,7 @@ TEST_F(ModelGl, TheVertexArrayReadsTheFrameBindFrameChose) {
             glGetVertexAttribiv(attribute, GL_VERTEX_ATTRIB_ARRAY_SIZE, &size);
             glGetVertexAttribiv(attribute, GL_VERTEX_ATTRIB_ARRAY_STRIDE, &stride);
             glGetVertexAttribPointerv(attribute, GL_VERTEX_ATTRIB_ARRAY_POINTER, &offset);
-            EXPECT_EQ(buffer, static_cast<GLint>(c.expected)) << "attribute " << attribute;
+            EXPECT_EQ(buffer, static_cast<GLint>(chosen)) << "attribute " << attribute;
             EXPECT_EQ(enabled, GL_TRUE);
             EXPECT_EQ(size, attribute == 0 ? 3 : 2);
             EXPECT_EQ(stride, 20);

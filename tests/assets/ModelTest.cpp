@@ -30,33 +30,10 @@
 
 namespace {
 
-const std::string Triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n"
-                             "vt 0 0.25\nvt 1 0.25\nvt 0 0.75\n"
-                             "f 1/1/1 2/2/2 3/3/3\n";
-const std::vector<float> TriangleFrame = {0, 0, 0, 0, 0.25f, 1, 0, 0, 1, 0.25f, 0, 1, 0, 0, 0.75f};
+const std::string& Triangle = smallscene::LevelObj;
+const std::vector<float>& TriangleFrame = smallscene::LevelFrame;
 
-// A 2x2 8-bit PCX with its palette, for MD2 skins.
-std::string TinyPcx() {
-    return PcxHeader({.xmax = 1, .ymax = 1, .bytesPerLine = 2}) + std::string{1, 2, 3, 4} +
-           PcxPalette();
-}
-
-// Frames named so that the animations are "attack" (1 frame), "stand" (2) and "walk" (3); each
-// frame's translation along x is its position in the file, so its data says which frame it is.
-Md2Builder AnimatedMd2() {
-    Md2Builder md2;
-    md2.skins = {"models/test/skin.pcx"};
-    md2.triangles = {{0, 1, 2, 0, 1, 2}, {2, 1, 0, 2, 1, 0}};
-    md2.frames.clear();
-    const char* names[] = {"walk1", "stand01", "walk2", "attack1", "stand02", "walk3"};
-    for (int i = 0; i < 6; ++i) {
-        md2.frames.push_back({{1, 1, 1},
-                              {static_cast<float>(i), 0, 0},
-                              names[i],
-                              {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}});
-    }
-    return md2;
-}
+using smallscene::AnimatedMd2;
 
 // Each test has an Engine of its own, with empty caches, and GL is the recording one. Its content
 // holds the level's texture, which every OBJ model wears.
@@ -64,7 +41,7 @@ class ModelTest : public testing::Test {
 protected:
     ModelTest() {
         program.LoadGl();
-        content.Write(std::string(SceneFiles::LevelMesh.texture), smallscene::LevelPng());
+        content.Write(std::string(SceneFiles::LevelMesh.texture), smallscene::RgbPng());
     }
 
     Engine& TheEngine() { return *program.engine; }
@@ -163,7 +140,7 @@ TEST_F(ModelCacheTest, UnsupportedTypesAreReportedOnEveryRequest) {
 }
 
 TEST_F(ModelTest, UploadPutsEveryFrameInItsOwnBufferInKeyOrder) {
-    content.Write("models/test/skin.pcx", TinyPcx());
+    content.Write("models/test/skin.pcx", smallscene::Skin());
     const Md2Builder md2 = AnimatedMd2();
     content.Write("models/test/tris.md2", md2.Bytes());
 
@@ -211,7 +188,7 @@ TEST_F(ModelTest, ObjModelsWearTheLevelsTextureAndKeepTheirAxes) {
 }
 
 TEST_F(ModelTest, BindFrameChoosesTheBufferAndPointsBothAttributesAtIt) {
-    content.Write("models/test/skin.pcx", TinyPcx());
+    content.Write("models/test/skin.pcx", smallscene::Skin());
     content.Write("models/test/bind.md2", AnimatedMd2().Bytes());
     Model* model = TheEngine().modelCache.Get("models/test/bind.md2");
     const auto frame = [&](const char* name, std::size_t i) {
@@ -252,7 +229,7 @@ TEST_F(ModelTest, BindFrameChoosesTheBufferAndPointsBothAttributesAtIt) {
 }
 
 TEST_F(ModelTest, Md2LoaderSetsSkinAndBaseTransform) {
-    content.Write("models/test/skin.pcx", TinyPcx());
+    content.Write("models/test/skin.pcx", smallscene::Skin());
     Md2Builder noFrames = AnimatedMd2();
     noFrames.frames.clear();
     Md2Builder noSkins = AnimatedMd2();
@@ -323,10 +300,10 @@ TEST_F(ModelTest, BadMd2FilesLoadNoFramesAndSayWhy) {
 
 TEST_F(ModelTest, Md2SkinsAreOnlyFollowedInsideContent) {
     // A skin of the same name waits outside Content/: a model that climbs to it must not get it.
-    content.Write("models/test/skin.pcx", TinyPcx());
+    content.Write("models/test/skin.pcx", smallscene::Skin());
     {
         std::ofstream outside(content.root / "skin.pcx", std::ios::binary);
-        outside << TinyPcx();
+        outside << smallscene::Skin();
     }
     struct Case {
         std::string skin;

@@ -7,6 +7,7 @@
 #include "fixtures/PcxFixtures.h"
 #include "fixtures/PngFixtures.h"
 #include "fixtures/RefusedMemory.h"
+#include "fixtures/SmallScene.h"
 #include "support/ProgramHarness.h"
 #include "support/RecordedConsole.h"
 
@@ -45,14 +46,7 @@ protected:
     TextureCache cache;
 };
 
-std::string RgbPng() {
-    PngFixture fixture;
-    fixture.width = 3; // 9-byte rows: not a multiple of GL's default unpack alignment
-    fixture.height = 2;
-    fixture.samples = {10,  20,  30,  40,  50,  60,  70,  80,  90,
-                       100, 110, 120, 130, 140, 150, 160, 170, 180};
-    return EncodePng(fixture);
-}
+using smallscene::RgbPng;
 
 GLint LevelWidth(GLint level) {
     GLint width = -1;

@@ -11,6 +11,7 @@
 #include "fixtures/PcxFixtures.h"
 #include "fixtures/PngFixtures.h"
 #include "fixtures/RefusedMemory.h"
+#include "fixtures/SmallScene.h"
 #include "support/RecordedConsole.h"
 #include "support/RecordedProgram.h"
 #include "support/ScopedContentDirectory.h"
@@ -50,14 +51,7 @@ protected:
     TextureCache& cache = program.engine->textureCache;
 };
 
-std::string RgbPng() {
-    PngFixture fixture;
-    fixture.width = 3; // 9-byte rows: not a multiple of GL's default unpack alignment
-    fixture.height = 2;
-    fixture.samples = {10,  20,  30,  40,  50,  60,  70,  80,  90,
-                       100, 110, 120, 130, 140, 150, 160, 170, 180};
-    return EncodePng(fixture);
-}
+using smallscene::RgbPng;
 
 TEST_F(TextureTest, SamePathGivesSameTextureAndDecodesOnce) {
     content.Write("models/level/0.png", RgbPng());

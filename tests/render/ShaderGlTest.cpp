@@ -17,14 +17,6 @@
 
 namespace {
 
-const char* const VertexSource = "#version 330 core\n"
-                                 "layout(location = 0) in vec3 position;\n"
-                                 "uniform mat4 PV;\n"
-                                 "void main() { gl_Position = PV * vec4(position, 1.0); }\n";
-const char* const FragmentSource = "#version 330 core\n"
-                                   "out vec4 colour;\n"
-                                   "void main() { colour = vec4(1.0); }\n";
-
 TEST(ShaderCache, TheWindowBuildsFullbrightThenFlat) {
     Renderer& renderer = OpenTestWindow();
     const ShaderCache& cache = EngineHolder::Instance().engine->shaderCache;

@@ -4,6 +4,7 @@
 
 #include "render/Shader.h"
 #include "core/Engine.h"
+#include "fixtures/SmallScene.h"
 #include "render/ShaderCache.h"
 #include "support/RecordedConsole.h"
 #include "support/RecordedProgram.h"
@@ -16,13 +17,8 @@
 
 namespace {
 
-const char* const VertexSource = "#version 330 core\n"
-                                 "layout(location = 0) in vec3 position;\n"
-                                 "uniform mat4 PV;\n"
-                                 "void main() { gl_Position = PV * vec4(position, 1.0); }\n";
-const char* const FragmentSource = "#version 330 core\n"
-                                   "out vec4 colour;\n"
-                                   "void main() { colour = vec4(1.0); }\n";
+const std::string& VertexSource = smallscene::ProbeVertexShader;
+const std::string& FragmentSource = smallscene::FragmentShader;
 
 // Each test has an Engine of its own, with an empty cache and content, and GL is the recording one.
 class ShaderCacheTest : public testing::Test {
