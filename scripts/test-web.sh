@@ -8,8 +8,9 @@
 #     player where the Linux program's click does, Escape, the console) and the bad-content table's
 #     browser cases (tools/badcontent: what the browser's file system and the wasm decoders must
 #     show); then the page itself: its progress over a throttled connection, the page at phone and
-#     tablet sizes, upright and sideways, with taps, in full screen, without WebGL 2, opened from
-#     file://, and without its program's script;
+#     tablet sizes, upright and sideways, with taps, in full screen, with its WebGL context lost and
+#     restored (standing, twice in a row while walking, during start-up, and again while
+#     restoring), without WebGL 2, opened from file://, and without its program's script;
 #  4. the web archive unpacked into an empty folder, served by python3 -m http.server, and its page
 #     in headless Chromium against the Linux program: the scene draws, Escape ends it.
 # Screenshots and the cases' files are kept in build-web-test/. Pictures are compared, and content
@@ -90,7 +91,8 @@ page_in_chromium() {
         make_case "$name"
     done
     python3 tests/web/page_test.py chromium-headless-shell "$work/site" "$work/reference" \
-        good "${bad_content[@]}" loading phone fullscreen no-webgl2 from-file no-script
+        good "${bad_content[@]}" loading phone fullscreen lost-context no-webgl2 from-file \
+        no-script
 }
 timed "test-web: the page in headless Chromium" page_in_chromium
 

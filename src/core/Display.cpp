@@ -18,7 +18,10 @@ GLFWwindow* Display::OpenWindow() {
 #if defined(__EMSCRIPTEN__)
     // In a page the window is a canvas, which the browser blends over the page on every frame
     // when it has an alpha channel, although the screen pass writes alpha 1 everywhere. Opaque,
-    // the same picture costs the browser a sixth less time per frame.
+    // the same picture costs the browser a sixth less time per frame; it is what a WebGL page
+    // should ask for unless the page is meant to show through. A context the browser gives back
+    // after losing it is the same context with the attributes it was made with, opaque too (the
+    // browser page test reads them after a restore).
     glfwWindowHint(GLFW_ALPHA_BITS, 0);
 #endif
     return glfwCreateWindow(Renderer::Width, Renderer::Height, "dont crash", nullptr, nullptr);

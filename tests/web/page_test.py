@@ -14,7 +14,7 @@ output (with its Content folder's path read as the browser's /Content). The case
 measures the frame rate and checks that a click on the ground makes the player walk: the picture
 moves, then settles where the Linux program's player ends after the same click.
 
-Six more cases check the page itself on the "good" site:
+Seven more cases check the page itself on the "good" site:
   loading    over a slow connection (DevTools network emulation) the page shows how much it has
              fetched, then that the program is starting, then what to do
   phone      at phone and small-tablet sizes with touch, upright and sideways: the page is laid
@@ -26,6 +26,13 @@ Six more cases check the page itself on the "good" site:
              at 4:3; a click in it walks where the Linux program's click does; Escape leaves it
              and the program runs on, neither F nor that Escape reaching the program; the next
              Escape ends it
+  lost-context
+             the WebGL context lost and given back (WEBGL_lose_context) in full screen: the page
+             leaves it and says it waits, a click then walks nobody, and once restored (opaque, as
+             it was made) the page draws the picture it drew before; lost twice in a row while the
+             player walks, it walks on to where the Linux program's click takes it; lost as
+             start-up makes the context, during start-up's uploads, or again while the program
+             restores, the page ends drawing the scene or says so with its reload button
   no-webgl2  in a Chromium without WebGL 2 the page shows the program's own line and what to do,
              the exit status only in the console
   from-file  opened from file:// the page says to serve it over HTTP, and keeps saying so
@@ -35,6 +42,7 @@ Prints one line per check and a closing "N passed, M failed".
 
 import functools
 import http.server
+import json
 import os
 import re
 import subprocess
@@ -47,6 +55,7 @@ import cdp
 # The program's size, as its renderer declares it: main() asks the content tool.
 WIDTH, HEIGHT = 0, 0
 READY_STATUS = "Click or tap the ground to walk. Escape to stop."
+LOST_STATUS = "The browser reset the graphics; waiting for it to come back."
 ENDED_STATUS = "The program has ended (exit status 0)."
 # Canvas position of the ground point (8, 0, 4), navigation node 6, two links from the start: a
 # walk of about 1.6 s (the same click as tests/e2e/click_walks.sh).
@@ -644,6 +653,219 @@ def no_script_checks(browser, case_url, checks):
     browser.send("Target.closeTarget", {"targetId": page.target})
 
 
+# Keeps the canvas context's WEBGL_lose_context as window.__loseContext from when the program makes
+# the context (a lost context hands out no extensions), and loses the context once at the call-th
+# call of a WebGL method, or as soon as it is made ('getContext'), or when the browser gives it
+# back ('webglcontextrestored': a listener ahead of the program's, which the restore then meets).
+LOSE_CONTEXT = """
+((method, call) => {
+    let calls = 0;
+    const lose = () => { if (++calls === call) window.__loseContext.loseContext(); };
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (...args) {
+        const context = getContext.apply(this, args);
+        if (this.id === 'canvas' && context && !window.__loseContext) {
+            window.__loseContext = context.getExtension('WEBGL_lose_context');
+            if (method === 'getContext') lose();
+        }
+        return context;
+    };
+    if (method === 'webglcontextrestored') {
+        window.addEventListener(method, lose, true);
+    } else if (method && method !== 'getContext') {
+        const proto = WebGL2RenderingContext.prototype;
+        const original = proto[method];
+        proto[method] = function (...args) { lose(); return original.apply(this, args); };
+    }
+})(%s, %d);
+"""
+
+
+def lost_page(browser, method=None, call=1):
+    """A tab whose pages record what their status line says and can lose their context
+    (LOSE_CONTEXT)."""
+    page = browser.new_page()
+    page.send("Page.addScriptToEvaluateOnNewDocument",
+              {"source": LOSE_CONTEXT % (json.dumps(method), call) + STATUS_LOG})
+    return page
+
+
+def said(page, since=0):
+    """What the status line said, in order, from the since-th text on."""
+    return [text for text, _, _ in page.evaluate("window.__statusLog")][since:]
+
+
+def wait_said(page, since, texts, what):
+    """Waits until the status line has said `texts` since its since-th text; False on a timeout."""
+    try:
+        page.wait_for(f"JSON.stringify(window.__statusLog.slice({since}).map((e) => e[0])) === "
+                      f"{json.dumps(json.dumps(texts, separators=(',', ':')))}", 30, what)
+        return True
+    except TimeoutError:
+        return False
+
+
+def lose_and_restore(page, again=False, while_lost=lambda: None):
+    """Loses the context, does `while_lost`, and once the program has heard of the loss has the
+    browser give the context back; with `again`, it is lost again right after the program's restore,
+    before any frame, and given back again. True when the page said it waited, then the instruction
+    again, each time."""
+    since = len(said(page))
+    if again:
+        page.evaluate("document.getElementById('canvas').addEventListener('webglcontextrestored', "
+                      "() => window.__loseContext.loseContext(), { once: true })")
+    expected = [LOST_STATUS, READY_STATUS] * (2 if again else 1)
+    page.evaluate("window.__loseContext.loseContext()")
+    for at in range(1, len(expected), 2):
+        if not wait_said(page, since, expected[:at], "the page to wait for the context"):
+            return False
+        while_lost()
+        page.browser.pump(1)
+        page.evaluate("window.__loseContext.restoreContext()")
+    return wait_said(page, since, expected, "the scene again")
+
+
+def lost_context_checks(browser, case_url, reference, checks, out):
+    """The context lost and given back with the player standing, then twice in a row while it
+    walks, on one page; then lost where the program has more to lose, each on a page of its own."""
+    case = "lost-context"
+    page = lost_page(browser)
+    if not starts(page, f"{case_url}index.html", checks, case):
+        return
+    box = page.element_box("#canvas")
+
+    def shot(name):
+        return canvas_shot(page, os.path.join(out, f"{case}-{name}.png"), box)
+
+    # Standing, in full screen: the page leaves it to say that it waits. The picture after is the
+    # one before, the stand animation aside. A click while the context is away walks nobody.
+    browser.pump(1)
+    before = shot("before")
+    button = page.element_box("#fullscreen")
+    page.click(button[0] + button[2] / 2, button[1] + button[3] / 2)
+    left = []
+
+    def while_lost():
+        try:
+            left.append(page.wait_for("!document.fullscreenElement", 5, "full screen to end"))
+        except TimeoutError:
+            left.append(False)
+        page.click(box[0] + CLICK[0], box[1] + CLICK[1])
+
+    since = len(said(page))
+    try:
+        page.wait_for("document.fullscreenElement !== null", 10, "full screen")
+    except TimeoutError as error:
+        checks.check(case, "the button enters full screen", False, str(error))
+        return
+    back = lose_and_restore(page, while_lost=while_lost)
+    checks.check(case, "lost in full screen, the page leaves it and says it waits, then gives the "
+                 "instruction again", back and left == [True],
+                 f"the status line said {said(page, since)!r}; full screen "
+                 f"{'left' if left == [True] else 'not left'}")
+    if not back:
+        return
+    browser.pump(0.5)
+    distance = picture_distance(before, shot("after"))
+    restore_ms, alpha = page.evaluate(
+        "[performance.getEntriesByName('RestoreGraphics', 'measure')[0].duration, "
+        "document.getElementById('canvas').getContext('webgl2').getContextAttributes().alpha]")
+    checks.check(case, "restored, the page draws the picture it drew before the loss, and the "
+                 "click made while it was lost walked nobody", distance <= 0.0025,
+                 f"{100 * distance:.2f}% of 8x8 blocks differ by more than 24 levels "
+                 f"(limit 0.25%); the restore took {restore_ms:.0f} ms")
+    checks.check(case, "the restored context is opaque, as it was made", alpha is False,
+                 f"alpha {alpha!r}")
+
+    # Walking: lost twice in a row, longer than the walk takes, the player walks on from where it
+    # was (frames stop while the context is away) to where the Linux program's click takes it.
+    page.click(box[0] + CLICK[0], box[1] + CLICK[1])
+    browser.pump(0.3)
+    since = len(said(page))
+    twice = lose_and_restore(page, again=True)
+    checks.check(case, "lost twice in a row while the player walks, the page waits and draws "
+                 "again", twice, f"the status line said {said(page, since)!r}")
+    if not twice:
+        return
+    walk1 = shot("walk1")
+    browser.pump(0.4)
+    walk2 = shot("walk2")
+    walking = changed_pixels(walk1, walk2)
+    checks.check(case, "and the player is still on its way", walking > WIDTH * HEIGHT // 100,
+                 f"{walking} pixels changed in 0.4 s (1% of the canvas: {WIDTH * HEIGHT // 100})")
+    browser.pump(3.5)
+    walked_checks(shot("settled"), reference, checks, case, "a click before the losses")
+    restores = page.evaluate("performance.getEntriesByName('RestoreGraphics', 'measure').length")
+    console = page.console()
+    printed = [text for kind, text in console if kind == "log"]
+    thrown = [text for kind, text in console if kind == "exception"]
+    checks.check(case, "three restores, nothing thrown, nothing printed beyond the Linux "
+                 "program's lines", restores == 3 and not thrown
+                 and printed == expected_console(reference),
+                 f"{restores} restores, thrown {thrown!r}, printed {printed!r}")
+    browser.send("Target.closeTarget", {"targetId": page.target})
+
+    for name, method, call, ends in LOSSES:
+        lost_elsewhere(browser, case_url, reference, checks, out, name, method, call, ends)
+
+
+# Losses where the program has more to lose: (what the case is, the hook's method and call, how the
+# page ends: "drawing" the scene, or with its "reload" button). The first two come while the
+# program starts, before the test would lose the context itself; the last is lost by the test and
+# lost again as the browser gives it back.
+LOSSES = [
+    ("lost as start-up makes the context", "getContext", 1, "reload"),
+    ("lost at start-up's first texture upload", "texImage2D", 2, "drawing"),
+    ("lost again while the program restores", "webglcontextrestored", 1, "reload"),
+]
+
+ENDINGS = {"drawing": "the page ends drawing the scene",
+           "reload": "the page ends saying so, with the reload button in place of the canvas"}
+
+# How a page ended: its status line, whether it offers the reload button, the canvas's width.
+HOW_IT_ENDED = (f"[{STATUS}, {RELOAD_OFFERED}, "
+                "document.getElementById('canvas').getBoundingClientRect().width]")
+
+
+def lost_elsewhere(browser, case_url, reference, checks, out, name, method, call, ends):
+    case = f"lost-context, {name}"
+    page = lost_page(browser, method, call)
+    page.navigate(f"{case_url}index.html")
+    try:
+        page.wait_for(f"{STATUS} === {LOST_STATUS!r} || {STATUS} === {READY_STATUS!r} || "
+                      f"{RELOAD_OFFERED}", 60, "the program to start or the page to give up")
+        if method == "webglcontextrestored" and page.evaluate(STATUS) == READY_STATUS:
+            page.evaluate("window.__loseContext.loseContext()")
+        page.wait_for(f"{STATUS} === {LOST_STATUS!r} || {RELOAD_OFFERED}", 30,
+                      "the page to wait for the context or give up")
+        if not page.evaluate(RELOAD_OFFERED):
+            page.evaluate("window.__loseContext.restoreContext()")
+        page.wait_for(f"({STATUS} === {READY_STATUS!r} && window.__animationFrames > 30) || "
+                      f"{RELOAD_OFFERED}", 30, "the page to draw or give up")
+    except TimeoutError as error:
+        checks.check(case, ENDINGS[ends], False, f"{error}; the status line said {said(page)!r}")
+        return
+    browser.pump(1)
+    status, reload_offered, canvas_width = page.evaluate(HOW_IT_ENDED)
+    texts = said(page)
+    thrown = [text for kind, text in page.console() if kind == "exception"]
+    if ends == "drawing":
+        distance = picture_distance(
+            canvas_shot(page, os.path.join(out, f"lost-{method}.png"), page.element_box("#canvas")),
+            os.path.join(reference, "shot.png"))
+        ok = (status == READY_STATUS and texts[-2:] == [LOST_STATUS, READY_STATUS]
+              and distance <= 0.0025)
+        detail = f"{100 * distance:.2f}% of 8x8 blocks differ from the Linux program's picture"
+    else:
+        frames = page.frames()
+        browser.pump(0.5)
+        ok = reload_offered and canvas_width == 0 and page.frames() == frames
+        detail = f"{page.frames() - frames} frames in 0.5 s after, canvas {canvas_width} wide"
+    checks.check(case, ENDINGS[ends], ok and not thrown,
+                 f"the status line said {texts!r}; {detail}; thrown {thrown!r}")
+    browser.send("Target.closeTarget", {"targetId": page.target})
+
+
 def main():
     global WIDTH, HEIGHT
     WIDTH, HEIGHT = program_size()
@@ -664,6 +886,8 @@ def main():
                 phone_checks(browser, good_url, good_reference, checks, out)
             elif case == "fullscreen":
                 fullscreen_checks(chromium, good_url, good_reference, checks, out)
+            elif case == "lost-context":
+                lost_context_checks(browser, good_url, good_reference, checks, out)
             elif case == "no-webgl2":
                 no_webgl2_checks(chromium, good_url, checks)
             elif case == "from-file":
