@@ -14,6 +14,15 @@
 #include <string_view>
 
 void Model::Load(const std::string& assetPath) {
+    Build(assetPath, nullptr);
+}
+
+void Model::LoadAgain() {
+    const std::string assetPath = path; // a copy: Build empties the record first
+    Build(assetPath, texture);
+}
+
+void Model::Build(const std::string& assetPath, Texture* wearing) {
     *this = Model{};
     Engine& engine = *EngineHolder::Instance().engine;
     const std::string fullPath = engine.content.FullPath(assetPath);
@@ -38,7 +47,7 @@ void Model::Load(const std::string& assetPath) {
     }
 
     if (pendingTexture.has_value()) {
-        texture = engine.textureCache.Get(*pendingTexture);
+        texture = wearing != nullptr ? wearing : engine.textureCache.Get(*pendingTexture);
         pendingTexture.reset();
     }
     // Also after a loader failure: the vertex array exists even when no frame does.

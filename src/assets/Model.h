@@ -25,6 +25,10 @@ public:
     // load step of the file's type, then the texture it wears from the texture cache, then the
     // upload.
     void Load(const std::string& assetPath);
+    // Load again, in place, for a context that lost the Model's GL objects: the same file and the
+    // same Texture record (which the texture cache loads again itself), so that asking for a
+    // texture no cache entry keeps (an unsupported type) adds no record on every restore.
+    void LoadAgain();
     // The load steps, which call no GL: each takes its file read and decoded (from the start-up's
     // preload, or reading it there and then), prints what the file owes, fills pendingFrames and
     // pendingTexture and may set the base transform. They always return normally.
@@ -64,4 +68,8 @@ public:
     // that names none or could not be read. Load hands it to the texture cache and clears it.
     std::optional<std::string> pendingTexture;
     std::int32_t vertexCount = 0; // vertices in one frame
+
+private:
+    // Load, wearing `wearing` instead of asking the texture cache when it is not null.
+    void Build(const std::string& assetPath, Texture* wearing);
 };

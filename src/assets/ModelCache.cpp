@@ -10,5 +10,10 @@ Model* ModelCache::Get(const std::string& assetPath) {
 }
 
 void ModelCache::LoadAgain() {
-    ::LoadAgain(models, &Model::path);
+    // Each keeps the Texture it wears; a path that no loader took (empty) has nothing to load.
+    for (Model* model : models) {
+        if (!model->path.empty()) {
+            model->LoadAgain();
+        }
+    }
 }

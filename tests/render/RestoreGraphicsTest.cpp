@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -115,20 +116,25 @@ TEST_F(RestoreGraphicsTest, EveryObjectComesBackInItsRecordAndTheSceneGoesOn) {
 }
 
 TEST_F(RestoreGraphicsTest, WhatTheFilesSaidIsNotSaidAgainAndWhatTheDriverRefusesIs) {
+    // A missing texture, and a skin of a type no loader reads, which no cache entry keeps.
     std::filesystem::remove(content.root / "Content" / SceneFiles::LevelMesh.texture);
+    std::ofstream(content.root / "Content" / SceneFiles::Tank.model, std::ios::binary)
+        << smallscene::Character("models/monsters/tank/skin.bmp").Bytes();
     RecordedProgram program(content.root);
     {
         const RecordedConsole startUp;
         ASSERT_TRUE(program.Start());
-        EXPECT_EQ(startUp.Lines().back(), ConsoleLine::PngFileUnreadable);
+        EXPECT_EQ(startUp.Lines().back(), ConsoleLine::TextureTypeUnsupported);
     }
+    const std::size_t textures = program.engine->textureCache.textures.size();
 
-    program.gl.LoseObjects();
-    program.gl.Clear();
-    {
+    for (int restore = 0; restore < 2; ++restore) {
+        program.gl.LoseObjects();
+        program.gl.Clear();
         const RecordedConsole console;
         EXPECT_TRUE(RestoreGraphics(RecordingGl::Load));
         EXPECT_TRUE(console.printed.empty()) << testing::PrintToString(console.printed);
+        EXPECT_EQ(program.engine->textureCache.textures.size(), textures) << "a record per restore";
     }
 
     // Lost again, and on the way back the first model's first frame gets no memory: the restore

@@ -766,14 +766,13 @@ def lost_context_checks(browser, case_url, reference, checks, out):
     if not back:
         return
     browser.pump(0.5)
-    distance = picture_distance(before, shot("after"))
+    same, _, detail = picture_distance(before, shot("after"))
     restore_ms, alpha = page.evaluate(
         "[performance.getEntriesByName('RestoreGraphics', 'measure')[0].duration, "
         "document.getElementById('canvas').getContext('webgl2').getContextAttributes().alpha]")
     checks.check(case, "restored, the page draws the picture it drew before the loss, and the "
-                 "click made while it was lost walked nobody", distance <= 0.0025,
-                 f"{100 * distance:.2f}% of 8x8 blocks differ by more than 24 levels "
-                 f"(limit 0.25%); the restore took {restore_ms:.0f} ms")
+                 "click made while it was lost walked nobody", same,
+                 f"{detail}; the restore took {restore_ms:.0f} ms")
     checks.check(case, "the restored context is opaque, as it was made", alpha is False,
                  f"alpha {alpha!r}")
 
@@ -850,12 +849,11 @@ def lost_elsewhere(browser, case_url, reference, checks, out, name, method, call
     texts = said(page)
     thrown = [text for kind, text in page.console() if kind == "exception"]
     if ends == "drawing":
-        distance = picture_distance(
+        same, _, detail = picture_distance(
             canvas_shot(page, os.path.join(out, f"lost-{method}.png"), page.element_box("#canvas")),
             os.path.join(reference, "shot.png"))
-        ok = (status == READY_STATUS and texts[-2:] == [LOST_STATUS, READY_STATUS]
-              and distance <= 0.0025)
-        detail = f"{100 * distance:.2f}% of 8x8 blocks differ from the Linux program's picture"
+        ok = status == READY_STATUS and texts[-2:] == [LOST_STATUS, READY_STATUS] and same
+        detail += " from the Linux program's picture"
     else:
         frames = page.frames()
         browser.pump(0.5)
