@@ -5,6 +5,26 @@
 
 #include <system_error>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+namespace {
+
+// The decoded frames are made on the second thread and freed on the main one as each goes to GL,
+// whose copies of them are made on the main thread. glibc gives each thread a heap of its own, so
+// the driver's copies would land in fresh pages of the main heap while the pages the frames leave
+// sit in the other: some 24 MB more first touched, which made the uploads a third slower than
+// decoding in place. One heap for the process lets the copies take the pages back. Where the C
+// library has one heap for every thread this is so already.
+void ShareOneHeap() {
+#if defined(__GLIBC__)
+    mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
+} // namespace
+
 ScenePreload::ScenePreload(const ContentPaths& content) {
     if constexpr (!DecodesAhead) {
         return;
@@ -19,6 +39,7 @@ ScenePreload::ScenePreload(const ContentPaths& content) {
         Add(content, files.model, files.model.ends_with(".obj") ? Kind::Obj : Kind::Md2);
         Add(content, files.texture, files.texture.ends_with(".png") ? Kind::Png : Kind::Pcx);
     }
+    ShareOneHeap();
     try {
         worker = std::thread(&ScenePreload::Run, this);
     } catch (const std::system_error&) {
