@@ -56,7 +56,6 @@ void Model::Build(const std::string& assetPath, Texture* wearing) {
 }
 
 void Model::Upload(const std::string& fullPath) {
-    DiscardGlErrors();
     glGenVertexArrays(1, &vao);
     glBindVertexArray(vao);
     GLuint refusedName = vao; // 0 once GL gave no name

@@ -45,7 +45,6 @@ void Texture::Load(const std::string& assetPath) {
 // upload format) still gets its name and its parameters; only the image calls are skipped, since
 // GL would reject them.
 void Texture::Upload(const std::string& fullPath) {
-    DiscardGlErrors();
     glGenTextures(1, &id);
     if (id != 0) {
         glBindTexture(GL_TEXTURE_2D, id);

@@ -1,7 +1,9 @@
 #pragma once
 // GL's error flags, read where the program must know whether GL took what it was given: after the
-// offscreen target, the screen quad, a model's frames and a texture's image. Nowhere else: a flag
-// costs a round trip to the driver in some of them, and a frame reads none.
+// offscreen target, the screen quad, a model's frames and a texture's image; and cleared where
+// a step leaves errors that are told otherwise (a shader build's, which its logs tell). Nowhere
+// else: in a browser each read waits for the GPU process to finish what it was sent, and a frame
+// reads none.
 
 #include "render/Gl.h"
 

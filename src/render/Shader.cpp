@@ -6,6 +6,7 @@
 #include "core/EngineHolder.h"
 #include "core/FileBytes.h"
 #include "core/SceneFiles.h"
+#include "render/GlErrors.h"
 
 #include <cstring>
 #include <string>
@@ -108,6 +109,10 @@ void Shader::Build(const std::string& shaderName, const char* vertexSource,
     // The shader objects stay attached; GL frees them together with the program.
     glDeleteShader(vertexShader);
     glDeleteShader(fragmentShader);
+    // What the build raised is the logs' to tell (a program that did not link raises an error
+    // when its uniforms are looked up): the error flags are left clean for the uploads that read
+    // them after it.
+    DiscardGlErrors();
 }
 
 void Shader::Use() const {

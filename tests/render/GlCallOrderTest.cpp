@@ -36,7 +36,8 @@ Calls Join(std::initializer_list<Calls> parts) {
 }
 
 // A shader build: both stages made, given their text and compiled, then the program made,
-// linked, its three logs read, its two uniforms looked up, and the stages let go.
+// linked, its three logs read, its two uniforms looked up, the stages let go, and the error flags
+// it leaves (which its logs tell) cleared.
 Calls ShaderBuild(int first) {
     const std::string vs = std::to_string(first);
     const std::string fs = std::to_string(first + 1);
@@ -57,15 +58,15 @@ Calls ShaderBuild(int first) {
             "glGetUniformLocation(" + program + ", \"PV\")",
             "glGetUniformLocation(" + program + ", \"ModelMat\")",
             "glDeleteShader(" + vs + ")",
-            "glDeleteShader(" + fs + ")"};
+            "glDeleteShader(" + fs + ")",
+            "glGetError()"};
 }
 
 // A texture's upload: its name, then its image with rows tightly packed (the unpack alignment set
-// to 1 and put back), mipmaps, and its four parameters; GL's error flags read around it.
+// to 1 and put back), mipmaps, and its four parameters; then GL's error flags read.
 Calls TextureUpload(int name, const std::string& format, int width, int height) {
     const std::string texture = std::to_string(name);
-    return {"glGetError()",
-            "glGenTextures(1) = " + texture,
+    return {"glGenTextures(1) = " + texture,
             "glBindTexture(GL_TEXTURE_2D, " + texture + ")",
             "glGetIntegerv(GL_UNPACK_ALIGNMENT)",
             "glPixelStorei(GL_UNPACK_ALIGNMENT, 1)",
@@ -81,9 +82,9 @@ Calls TextureUpload(int name, const std::string& format, int width, int height) 
 }
 
 // A model's upload: its vertex array, then one buffer per frame with 4 bytes per float, then the
-// first frame left bound and no vertex array.
+// error flags read, the first frame left bound and no vertex array.
 Calls ModelUpload(int vao, int firstBuffer, int frames, int bytesPerFrame) {
-    Calls calls = {"glGetError()", "glGenVertexArrays(1) = " + std::to_string(vao),
+    Calls calls = {"glGenVertexArrays(1) = " + std::to_string(vao),
                    "glBindVertexArray(" + std::to_string(vao) + ")"};
     for (int frame = 0; frame < frames; ++frame) {
         const std::string buffer = std::to_string(firstBuffer + frame);
