@@ -188,6 +188,16 @@ def starts(page, url, checks, case, frames=30, timeout=60):
                         + ("s" if frames != 1 else ""))
 
 
+# Presses Escape: whether the page then says that the program ended with exit status 0.
+def escape_ends(page):
+    page.press_key("Escape", "Escape", 27)
+    try:
+        page.wait_for(f"{STATUS} === {ENDED_STATUS!r}", 10, "the page to say the program ended")
+        return True
+    except TimeoutError:
+        return False
+
+
 def run_case(browser, page_url, reference, case, checks, out):
     page = browser.new_page()
     if not starts(page, f"{page_url}index.html", checks, case):
@@ -234,12 +244,7 @@ def run_case(browser, page_url, reference, case, checks, out):
         settled = os.path.join(out, f"{case}-settled2.png")
         walked_checks(settled, reference, checks, case, "a click")
 
-    page.press_key("Escape", "Escape", 27)
-    try:
-        page.wait_for(f"{STATUS} === {ENDED_STATUS!r}", 10, "the page to say the program ended")
-        ended = True
-    except TimeoutError:
-        ended = False
+    ended = escape_ends(page)
     checks.check(case, "Escape ends the program with exit status 0", ended,
                  f"status {page.evaluate(STATUS)!r}")
     frames = page.frames()
@@ -543,12 +548,7 @@ def fullscreen_steps(browser, page, reference, checks, out):
                      f"{'left' if left_it else 'still in full screen'}, status {status!r}, "
                      f"{page.frames() - frames} frames in 0.5 s, the canvas {box[2:]}")
 
-    page.press_key("Escape", "Escape", 27)
-    try:
-        page.wait_for(f"{STATUS} === {ENDED_STATUS!r}", 10, "the page to say the program ended")
-        ended = True
-    except TimeoutError:
-        ended = False
+    ended = escape_ends(page)
     keys = page.evaluate("window.__keysPast")
     checks.check(case, "neither F nor the Escape that left full screen reached the program; the "
                  "next Escape did, and ended it",
