@@ -11,7 +11,7 @@ set -eu
 here=$(CDPATH='' cd -- "$(dirname -- "$0")" && pwd -P)
 program=$here/dont-crash
 
-# The base directory specification ignores a relative XDG_DATA_HOME.
+# XDG_DATA_HOME counts only when it is an absolute path; a relative one is ignored, as desktops do.
 case ${XDG_DATA_HOME:-} in
 /*) data=$XDG_DATA_HOME ;;
 *)
@@ -71,8 +71,8 @@ if [ ! -x "$program" ]; then
     exit 1
 fi
 # A menu entry's value is one line, so the path cannot hold a line break or another control
-# character; and a % in it, though the specification lets Exec write it as %%, makes GLib's menus
-# (GNOME's among them) look for a program named with the %% and drop the entry.
+# character; and a % in it, though the desktop entry format lets Exec write it as %%, makes
+# GLib's menus (GNOME's among them) look for a program named with the %% and drop the entry.
 case $here in
 *[[:cntrl:]%]*)
     say "install-desktop-entry: a menu entry cannot start a program in a folder whose path" \
